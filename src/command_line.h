@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace configqx {
+
+struct CommandLine {
+    enum class Action { kRun, kHelp, kVersion, kUsageError };
+    Action action = Action::kRun;
+    std::string error;  // for kUsageError: one line naming the argument
+};
+
+CommandLine parse_command_line(const std::vector<std::string>& args);
+
+// The text of --help and of --version.
+std::string usage_text();
+std::string version_text();
+
+}  // namespace configqx

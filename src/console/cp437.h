@@ -1,0 +1,23 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace configqx {
+
+// How each code page 437 byte is shown on the terminal: UTF-8 where the
+// locale is UTF-8, plain ASCII stand-ins otherwise.
+class Cp437Glyphs {
+public:
+    explicit Cp437Glyphs(bool utf8_terminal);
+    const std::string& operator[](std::uint8_t ch) const { return glyphs_[ch]; }
+
+private:
+    std::array<std::string, 256> glyphs_;
+};
+
+// The code page 437 byte for a Unicode character, or -1 if it has none.
+int cp437_from_unicode(char32_t cp);
+
+}  // namespace configqx

@@ -1,0 +1,219 @@
+#include "console/key_decoder.h"
+
+#include <charconv>
+
+#include "console/cp437.h"
+
+namespace configqx {
+namespace {
+
+constexpr unsigned char kEsc = 27;
+constexpr char kBackspace = 8;
+constexpr std::size_t kMaxParams = 16;
+// A character the keyboard can send that code page 437 does not hold.
+constexpr char kUnmappable = static_cast<char>(0xFF);
+
+bool is_param(unsigned char b) { return b >= 0x20 && b <= 0x3F; }
+bool is_final(unsigned char b) { return b >= 0x40 && b <= 0x7E; }
+
+// The first number of a parameter string such as "5" or "1;5".
+int first_param(const std::string& params) {
+    int value = 0;
+    auto end = params.data() + params.size();
+    auto [ptr, ec] = std::from_chars(params.data(), end, value);
+    if (ec != std::errc() || ptr == params.data()) return -1;
+    return value;
+}
+
+char letter_key(unsigned char final_byte) {
+    switch (final_byte) {
+        case 'A': return scan::kUp;
+        case 'B': return scan::kDown;
+        case 'C': return scan::kRight;
+        case 'D': return scan::kLeft;
+        case 'H': return scan::kHome;
+        case 'F': return scan::kEnd;
+        case 'P': return scan::kF1;
+        case 'Q': return scan::kF1 + 1;
+        case 'R': return scan::kF1 + 2;
+        case 'S': return scan::kF1 + 3;
+        default: return 0;
+    }
+}
+
+char tilde_key(int n) {
+    switch (n) {
+        case 1: case 7: return scan::kHome;
+        case 2: return scan::kInsert;
+        case 3: return scan::kDelete;
+        case 4: case 8: return scan::kEnd;
+        case 5: return scan::kPageUp;
+        case 6: return scan::kPageDown;
+        case 11: case 12: case 13: case 14: case 15: return static_cast<char>(scan::kF1 + n - 11);
+        case 17: case 18: case 19: case 20: case 21:
+            return static_cast<char>(scan::kF1 + 5 + n - 17);
+        case 23: return scan::kF11;
+        case 24: return scan::kF12;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+void KeyDecoder::feed(std::string_view bytes, std::int64_t now_ms) {
+    for (char c : bytes) {
+        // A gap longer than the wait ends whatever was being read.
+        if (state_ != State::kGround && now_ms - last_byte_ms_ >= options_.escape_wait_ms) {
+            tick(now_ms);
+        }
+        last_byte_ms_ = now_ms;
+        feed_byte(static_cast<unsigned char>(c));
+    }
+}
+
+void KeyDecoder::tick(std::int64_t now_ms) {
+    if (state_ == State::kGround || now_ms - last_byte_ms_ < options_.escape_wait_ms) return;
+    if (state_ == State::kEscape) {
+        emit(std::string(1, static_cast<char>(kEsc)));
+        state_ = State::kGround;
+    } else {
+        abandon();
+    }
+}
+
+std::optional<std::int64_t> KeyDecoder::deadline() const {
+    if (state_ == State::kGround) return std::nullopt;
+    return last_byte_ms_ + options_.escape_wait_ms;
+}
+
+std::optional<std::string> KeyDecoder::next_key() {
+    if (keys_.empty()) return std::nullopt;
+    std::string key = std::move(keys_.front());
+    keys_.pop_front();
+    return key;
+}
+
+// An unfinished sequence is swallowed whole as a key we do not know; an
+// unfinished character as one we cannot show.
+void KeyDecoder::abandon() {
+    if (state_ == State::kUtf8) {
+        emit(std::string(1, kUnmappable));
+    } else if (state_ != State::kGround) {
+        emit_unknown();
+    }
+    state_ = State::kGround;
+}
+
+void KeyDecoder::ground(unsigned char b) {
+    params_.clear();
+    params_overflow_ = false;
+    if (b == kEsc) {
+        state_ = State::kEscape;
+    } else if (b == 127 || b == options_.erase_char) {
+        emit(std::string(1, kBackspace));
+    } else if (options_.utf8 && b >= 0xC2 && b <= 0xF4) {
+        utf8_length_ = b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        utf8_left_ = utf8_length_ - 1;
+        code_point_ = b & (0xFF >> (utf8_length_ + 1));
+        state_ = State::kUtf8;
+    } else if (options_.utf8 && b >= 0x80) {
+        emit(std::string(1, kUnmappable));  // a byte that starts no character
+    } else {
+        emit(std::string(1, static_cast<char>(b)));
+    }
+}
+
+void KeyDecoder::feed_byte(unsigned char b) {
+    switch (state_) {
+        case State::kGround:
+            ground(b);
+            return;
+        case State::kEscape:
+            if (b == '[') {
+                state_ = State::kCsi;
+            } else if (b == 'O') {
+                state_ = State::kSs3;
+            } else if (b == kEsc) {
+                emit(std::string(1, static_cast<char>(kEsc)));  // Esc, then a new start
+            } else {
+                emit_unknown();  // Alt with a key: no command of ours
+                state_ = State::kGround;
+            }
+            return;
+        case State::kCsi:
+            if (b == '[' && params_.empty() && !params_overflow_) {
+                state_ = State::kCsiBracket;  // Linux console F1 to F5
+            } else if (is_param(b)) {
+                if (params_.size() < kMaxParams) {
+                    params_ += static_cast<char>(b);
+                } else {
+                    params_overflow_ = true;
+                }
+            } else if (is_final(b)) {
+                finish_csi(b);
+            } else {
+                abandon();
+                ground(b);
+            }
+            return;
+        case State::kCsiBracket:
+            if (b >= 'A' && b <= 'E') {
+                emit_scan(static_cast<char>(scan::kF1 + (b - 'A')));
+            } else {
+                emit_unknown();
+            }
+            state_ = State::kGround;
+            return;
+        case State::kSs3:
+            if (b >= '0' && b <= '9') {
+                if (params_.size() < kMaxParams) params_ += static_cast<char>(b);
+            } else if (is_final(b)) {
+                finish_ss3(b);
+            } else {
+                abandon();
+                ground(b);
+            }
+            return;
+        case State::kUtf8:
+            if ((b & 0xC0) != 0x80) {
+                abandon();
+                ground(b);
+                return;
+            }
+            code_point_ = (code_point_ << 6) | (b & 0x3F);
+            if (--utf8_left_ == 0) finish_utf8();
+            return;
+    }
+}
+
+void KeyDecoder::finish_csi(unsigned char final_byte) {
+    state_ = State::kGround;
+    char key = 0;
+    if (params_overflow_) {
+        key = 0;
+    } else if (final_byte == '~') {
+        key = tilde_key(first_param(params_));
+    } else {
+        key = letter_key(final_byte);
+    }
+    key != 0 ? emit_scan(key) : emit_unknown();
+}
+
+void KeyDecoder::finish_ss3(unsigned char final_byte) {
+    state_ = State::kGround;
+    char key = letter_key(final_byte);
+    key != 0 ? emit_scan(key) : emit_unknown();
+}
+
+void KeyDecoder::finish_utf8() {
+    state_ = State::kGround;
+    const std::uint32_t cp = code_point_;
+    const std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    bool valid = cp >= smallest[utf8_length_] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+    int ch = valid ? cp437_from_unicode(static_cast<char32_t>(cp)) : -1;
+    // Keys typed as UTF-8 are always characters above 127, never ASCII.
+    if (ch < 128) ch = static_cast<unsigned char>(kUnmappable);
+    emit(std::string(1, static_cast<char>(ch)));
+}
+
+}  // namespace configqx

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace configqx {
+
+// Scan codes of the keys that have no character, as the PC keyboard
+// gives them.
+namespace scan {
+inline constexpr char kUp = 72, kDown = 80, kLeft = 75, kRight = 77;
+inline constexpr char kHome = 71, kEnd = 79, kPageUp = 73, kPageDown = 81;
+inline constexpr char kInsert = 82, kDelete = 83;
+inline constexpr char kF1 = 59, kF10 = 68;
+inline constexpr char kF11 = static_cast<char>(133), kF12 = static_cast<char>(134);
+}  // namespace scan
+
+// Turns the bytes a terminal sends into keys. Pure: it is fed bytes with
+// the time they arrived and asked to resolve what waits once time passed,
+// so a lone Esc is told from an escape sequence by the gap after it.
+//
+// A key is a key text: one character, or character 0 followed by a scan
+// code for a cursor or function key, or character 0 alone for a sequence
+// that names no key we know.
+class KeyDecoder {
+public:
+    struct Options {
+        bool utf8 = true;               // multi-byte characters become one key
+        unsigned char erase_char = 127;  // the terminal's erase character
+        int escape_wait_ms = 50;         // longest gap inside one sequence
+    };
+
+    KeyDecoder() : KeyDecoder(Options{}) {}
+    explicit KeyDecoder(Options options) : options_(options) {}
+
+    void feed(std::string_view bytes, std::int64_t now_ms);
+    // Resolves a sequence whose wait has run out: a lone Esc becomes Esc.
+    void tick(std::int64_t now_ms);
+    // When tick must be called next, if anything waits to be resolved.
+    std::optional<std::int64_t> deadline() const;
+    std::optional<std::string> next_key();
+    bool has_key() const { return !keys_.empty(); }
+
+private:
+    enum class State { kGround, kEscape, kCsi, kCsiBracket, kSs3, kUtf8 };
+
+    void feed_byte(unsigned char b);
+    void ground(unsigned char b);
+    void emit(std::string key) { keys_.push_back(std::move(key)); }
+    void emit_scan(char code) { emit(std::string{'\0', code}); }
+    void emit_unknown() { emit(std::string(1, '\0')); }
+    void finish_csi(unsigned char final_byte);
+    void finish_ss3(unsigned char final_byte);
+    void finish_utf8();
+    void abandon();
+
+    Options options_;
+    State state_ = State::kGround;
+    std::string params_;  // parameter bytes of the sequence being read
+    bool params_overflow_ = false;
+    std::uint32_t code_point_ = 0;
+    int utf8_left_ = 0;
+    int utf8_length_ = 0;
+    std::int64_t last_byte_ms_ = 0;
+    std::deque<std::string> keys_;
+};
+
+}  // namespace configqx

@@ -1,0 +1,183 @@
+#include "console/renderer.h"
+
+#include <algorithm>
+
+namespace configqx {
+namespace {
+
+// DOS numbers blue 1 and red 4; ANSI the other way round.
+constexpr int kAnsiForeground[16] = {30, 34, 32, 36, 31, 35, 33, 37,
+                                     90, 94, 92, 96, 91, 95, 93, 97};
+
+std::string csi(int n, char final_byte) {
+    return "\x1b[" + (n == 1 ? std::string() : std::to_string(n)) + final_byte;
+}
+
+}  // namespace
+
+Renderer::Renderer(const Cp437Glyphs& glyphs, int terminal_rows, int terminal_columns)
+    : glyphs_(glyphs), terminal_rows_(terminal_rows), terminal_columns_(terminal_columns) {
+    invalidate();
+}
+
+void Renderer::invalidate() {
+    cleared_ = false;
+    cursor_ = Cursor{};
+    colour_ = -1;
+    cursor_visible_ = false;
+}
+
+void Renderer::set_terminal_size(int rows, int columns) {
+    terminal_rows_ = rows;
+    terminal_columns_ = columns;
+}
+
+// A blank reads the same in every colour: the background is always black.
+bool Renderer::same(const Cell& want, const Cell& have) const {
+    if (want.ch != have.ch) return false;
+    return want.ch == ' ' || want.colour == have.colour;
+}
+
+std::string Renderer::paint(const ScreenModel& target, bool cursor_visible) {
+    std::string changes;
+    if (!cleared_) {
+        // Black background for the whole screen, then a clear in it.
+        changes += "\x1b[0;40m\x1b[2J";
+        for (auto& row : shown_) row.fill(Cell{' ', 7});
+        cleared_ = true;
+        colour_ = -1;
+        cursor_ = Cursor{};
+    }
+    const int rows = std::min(terminal_rows_, ScreenModel::kRows);
+    for (int row = 1; row <= rows; ++row) paint_row(target, row, changes);
+
+    const int want_row = std::min(target.cursor_row(), rows);
+    const int want_col = target.cursor_column();
+    const bool cursor_moves = cursor_.row != want_row || cursor_.col != want_col;
+    std::string out;
+    if (cursor_visible) {
+        if (changes.empty() && !cursor_moves && cursor_visible_) return out;
+        // The cursor stays hidden while cells change, so it never flickers
+        // across the screen.
+        if (cursor_visible_ && !changes.empty()) out += "\x1b[?25l";
+        out += changes;
+        move_to(want_row, want_col, target, out);
+        out += "\x1b[?25h";
+        cursor_visible_ = true;
+    } else {
+        if (cursor_visible_) out += "\x1b[?25l";
+        cursor_visible_ = false;
+        out += changes;
+    }
+    return out;
+}
+
+void Renderer::paint_row(const ScreenModel& target, int row, std::string& out) {
+    auto& shown_row = shown_[row - 1];
+    const int last = ScreenModel::kColumns;
+    int col = 1;
+    while (col <= last) {
+        const Cell& want = target.at(row, col);
+        if (same(want, shown_row[col - 1])) {
+            ++col;
+            continue;
+        }
+        if (want.ch == ' ') {
+            // A run of blanks: erase to the end of the line when the rest
+            // of the row is blank, or erase the run in place when that is
+            // cheaper than writing it.
+            int end = col;
+            while (end <= last && target.at(row, end).ch == ' ') ++end;
+            const int run = end - col;
+            if (end > last) {
+                move_to(row, col, target, out);
+                out += "\x1b[K";
+                for (int c = col; c <= last; ++c) shown_row[c - 1] = Cell{' ', 7};
+                return;
+            }
+            const std::string erase = csi(run, 'X');
+            if (static_cast<int>(erase.size()) + 4 < run) {
+                move_to(row, col, target, out);
+                out += erase;
+                for (int c = col; c < end; ++c) shown_row[c - 1] = Cell{' ', 7};
+                col = end;
+                continue;
+            }
+        }
+        move_to(row, col, target, out);
+        put_cell(row, col, want, out);
+        ++col;
+    }
+}
+
+void Renderer::put_cell(int row, int col, const Cell& cell, std::string& out) {
+    if (cell.ch != ' ') set_colour(cell.colour, out);
+    out += glyphs_[cell.ch];
+    shown_[row - 1][col - 1] = cell;
+    // After the last column the terminal's cursor stays there or moves
+    // beyond, depending on its width: take it as unknown.
+    cursor_.col = col < ScreenModel::kColumns ? col + 1 : 0;
+}
+
+void Renderer::set_colour(int colour, std::string& out) {
+    if (colour == colour_) return;
+    out += "\x1b[" + std::to_string(kAnsiForeground[colour & 15]) + "m";
+    colour_ = colour;
+}
+
+std::string Renderer::move_sequence(int row, int col) const {
+    std::string best = "\x1b[" + (row == 1 && col == 1 ? std::string()
+                                  : col == 1           ? std::to_string(row)
+                                            : std::to_string(row) + ";" + std::to_string(col)) +
+                       "H";
+    if (cursor_.row == 0) return best;
+
+    std::string vertical;
+    const int dr = row - cursor_.row;
+    if (dr > 0) {
+        std::string down = csi(dr, 'B');
+        vertical = dr <= static_cast<int>(down.size()) ? std::string(dr, '\n') : down;
+    } else if (dr < 0) {
+        vertical = csi(-dr, 'A');
+    }
+    auto consider = [&best](std::string candidate) {
+        if (candidate.size() < best.size()) best = std::move(candidate);
+    };
+    if (cursor_.col != 0) {
+        const int dc = col - cursor_.col;
+        if (dc == 0) consider(vertical);
+        if (dc > 0) consider(vertical + csi(dc, 'C'));
+        if (dc < 0) {
+            consider(vertical + csi(-dc, 'D'));
+            if (-dc <= 3) consider(vertical + std::string(-dc, '\b'));
+        }
+    }
+    consider(vertical + "\r" + (col == 1 ? std::string() : csi(col - 1, 'C')));
+    consider(vertical + "\x1b[" + std::to_string(col) + "G");
+    return best;
+}
+
+void Renderer::move_to(int row, int col, const ScreenModel& target, std::string& out) {
+    if (cursor_.row == row && cursor_.col == col) return;
+    std::string move = move_sequence(row, col);
+    // Moving right along the row may be cheaper by writing again the cells
+    // in between, when they already show what they should in one colour.
+    if (cursor_.row == row && cursor_.col != 0 && cursor_.col < col) {
+        std::string bridge;
+        int colour = colour_;
+        bool possible = true;
+        for (int c = cursor_.col; c < col && possible; ++c) {
+            const Cell& cell = target.at(row, c);
+            if (!same(cell, shown_[row - 1][c - 1])) possible = false;
+            if (cell.ch != ' ' && cell.colour != colour) possible = false;
+            bridge += glyphs_[cell.ch];
+            if (bridge.size() >= move.size()) possible = false;
+        }
+        if (possible) move = bridge;
+    }
+    out += move;
+    cursor_.row = row;
+    cursor_.col = col;
+}
+
+}  // namespace configqx

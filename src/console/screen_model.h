@@ -1,0 +1,55 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace configqx {
+
+struct Cell {
+    std::uint8_t ch = ' ';
+    std::uint8_t colour = 7;
+    bool operator==(const Cell&) const = default;
+};
+
+// An 80x25 text screen in memory with the write rules the program relies
+// on: character 29 steps the cursor left, the last column of a row holds
+// the cursor until a line end, and nothing ever scrolls.
+class ScreenModel {
+public:
+    static constexpr int kRows = 25;
+    static constexpr int kColumns = 80;
+    static constexpr std::uint8_t kCursorLeft = 29;
+
+    void move_cursor(int row, int col);
+    void set_foreground(int colour);
+    void put_text(std::string_view text);
+    void put_line(std::string_view text);
+    void clear_screen();
+
+    int cursor_row() const { return row_; }
+    int cursor_column() const { return col_; }
+    int foreground() const { return colour_; }
+
+    const Cell& at(int row, int col) const { return cells_[row - 1][col - 1]; }
+    // The characters of one row, as bytes.
+    std::string_view row_text(int row) const;
+    // Bumped on every change of a cell or of the cursor.
+    std::uint64_t version() const { return version_; }
+
+private:
+    void put_char(std::uint8_t ch);
+    void line_end();
+
+    std::array<std::array<Cell, kColumns>, kRows> cells_{};
+    mutable std::array<char, kColumns> row_buffer_{};
+    int row_ = 1;
+    int col_ = 1;
+    // Set after a write into the last column: the cursor stays there and
+    // the next character or line end moves on from column 81.
+    bool past_end_ = false;
+    std::uint8_t colour_ = 7;
+    std::uint64_t version_ = 0;
+};
+
+}  // namespace configqx

@@ -1,0 +1,185 @@
+#include "console/terminal_console.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "console/full_write.h"
+
+namespace configqx {
+namespace {
+
+// Auto-wrap off, so that the bottom-right cell never scrolls; cursor
+// hidden until the program shows where typing goes.
+constexpr const char* kEnterModes = "\x1b[?7l\x1b[?25l";
+constexpr const char* kLeaveModes = "\x1b[0m\x1b[?7h\x1b[?25h";
+// How long poll_key waits before it reports that no key came: short, yet
+// the editor's loop around it does not spin.
+constexpr int kPollWaitMs = 50;
+
+std::int64_t now_ms() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+KeyDecoder::Options decoder_options(const TerminalConsole::Options& o, unsigned char erase) {
+    KeyDecoder::Options d;
+    d.utf8 = o.utf8;
+    d.erase_char = erase != 0 ? erase : 127;
+    d.escape_wait_ms = o.escape_wait_ms;
+    return d;
+}
+
+}  // namespace
+
+TerminalConsole::TerminalConsole(Options options)
+    : options_(options),
+      raw_(options.in_fd),
+      glyphs_(options.utf8),
+      renderer_(glyphs_, terminal_size(options.out_fd).rows, terminal_size(options.out_fd).columns),
+      decoder_(decoder_options(options, raw_.erase_char())) {
+    SignalWatch::remember_terminal(options_.in_fd, raw_.original(), kLeaveModes);
+}
+
+TerminalConsole::~TerminalConsole() {
+    try {
+        finish();
+    } catch (...) {
+        // Never throw from a destructor; the terminal is restored below.
+    }
+    raw_.suspend();
+    SignalWatch::forget_terminal();
+}
+
+void TerminalConsole::start_up(int) {
+    // The set-up request clears the screen; the first paint sends it.
+    pending_setup_ = kEnterModes;
+    model_.clear_screen();
+    renderer_.invalidate();
+}
+
+char TerminalConsole::wait_key() {
+    auto key = read_key(true, false);
+    return key && !key->empty() ? (*key)[0] : '\0';
+}
+
+std::string TerminalConsole::poll_key() { return read_key(false, true).value_or(""); }
+
+void TerminalConsole::play_tone(int, double) { ++bells_; }
+
+std::optional<std::string> TerminalConsole::read_key(bool wait_for_ever, bool cursor_visible) {
+    const std::int64_t give_up = now_ms() + kPollWaitMs;
+    for (;;) {
+        if (auto key = decoder_.next_key()) return key;
+        paint(cursor_visible);
+        const std::int64_t now = now_ms();
+        int timeout = wait_for_ever ? -1 : static_cast<int>(std::max<std::int64_t>(0, give_up - now));
+        if (auto deadline = decoder_.deadline()) {
+            int until = static_cast<int>(std::max<std::int64_t>(0, *deadline - now));
+            timeout = timeout < 0 ? until : std::min(timeout, until);
+        }
+        wait_for_input(timeout);
+        decoder_.tick(now_ms());
+        if (decoder_.has_key()) continue;
+        if (!wait_for_ever && !decoder_.deadline() && now_ms() >= give_up) return std::nullopt;
+    }
+}
+
+void TerminalConsole::paint(bool cursor_visible) {
+    std::string out = std::move(pending_setup_);
+    pending_setup_.clear();
+    out += renderer_.paint(model_, cursor_visible);
+    out.append(static_cast<std::size_t>(bells_), '\a');
+    bells_ = 0;
+    send(out);
+}
+
+void TerminalConsole::send(const std::string& bytes) {
+    if (bytes.empty()) return;
+    if (!write_fully(options_.out_fd, bytes)) throw Interrupted{SIGHUP};  // the terminal is gone
+}
+
+void TerminalConsole::wait_for_input(int timeout_ms) {
+    pollfd fds[2] = {{options_.in_fd, POLLIN, 0}, {signals_.wake_fd(), POLLIN, 0}};
+    int ready = ::poll(fds, 2, timeout_ms);
+    if (ready < 0) return;  // interrupted: the signal is in the pipe
+    if (fds[1].revents & POLLIN) {
+        while (auto sig = signals_.take()) handle_signal(*sig);
+    }
+    if (fds[0].revents & POLLIN) {
+        char buffer[256];
+        ssize_t n = ::read(options_.in_fd, buffer, sizeof buffer);
+        if (n > 0) {
+            decoder_.feed({buffer, static_cast<std::size_t>(n)}, now_ms());
+            return;
+        }
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+        throw Interrupted{SIGHUP};  // end of input: the terminal hung up
+    }
+    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) throw Interrupted{SIGHUP};
+}
+
+void TerminalConsole::handle_signal(int sig) {
+    switch (sig) {
+        case SIGWINCH: {
+            TerminalSize size = terminal_size(options_.out_fd);
+            renderer_.set_terminal_size(size.rows, size.columns);
+            renderer_.invalidate();
+            return;
+        }
+        case SIGCONT:
+            // Continued after a stop we did not make ourselves.
+            resume_terminal();
+            return;
+        case SIGTSTP:
+            suspend_terminal();
+            stop_self();
+            resume_terminal();
+            return;
+        default:
+            throw Interrupted{sig};
+    }
+}
+
+void TerminalConsole::suspend_terminal() {
+    send(std::string("\x1b[") + std::to_string(std::min(model_.cursor_row(), 24)) + ";1H\r\n" +
+         kLeaveModes);
+    raw_.suspend();
+}
+
+void TerminalConsole::resume_terminal() {
+    raw_.resume();
+    pending_setup_ = kEnterModes;
+    TerminalSize size = terminal_size(options_.out_fd);
+    renderer_.set_terminal_size(size.rows, size.columns);
+    renderer_.invalidate();
+}
+
+void TerminalConsole::finish() {
+    if (finished_) return;
+    finished_ = true;
+    std::string out = std::move(pending_setup_);
+    out += renderer_.paint(model_, true);
+    out.append(static_cast<std::size_t>(bells_), '\a');
+    // The shell prompt goes below the lowest row the program left written,
+    // so that nothing of it is overwritten.
+    int last_written = 0;
+    for (int row = ScreenModel::kRows; row >= 1 && last_written == 0; --row) {
+        if (model_.row_text(row).find_first_not_of(' ') != std::string_view::npos) {
+            last_written = row;
+        }
+    }
+    if (last_written >= model_.cursor_row()) {
+        out += "\x1b[" + std::to_string(last_written) + ";1H\r\n";
+    }
+    out += kLeaveModes;
+    write_fully(options_.out_fd, out);
+    raw_.suspend();
+}
+
+}  // namespace configqx

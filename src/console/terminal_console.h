@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "console/cp437.h"
+#include "console/key_decoder.h"
+#include "console/renderer.h"
+#include "console/screen_model.h"
+#include "console/signals.h"
+#include "console/terminal_setup.h"
+#include "console/text_console.h"
+
+namespace configqx {
+
+// Thrown out of a key wait when a signal asks the program to end; the
+// program then ends with status 128 + signal, writing nothing more.
+struct Interrupted {
+    int signal;
+};
+
+// The console on a real terminal. The screen model is the truth; the
+// terminal is painted from it by difference, in one write, whenever the
+// program waits for a key and when it ends.
+class TerminalConsole : public TextConsole {
+public:
+    struct Options {
+        int in_fd = 0;
+        int out_fd = 1;
+        bool utf8 = true;
+        int escape_wait_ms = 50;
+    };
+
+    explicit TerminalConsole(Options options);
+    ~TerminalConsole() override;
+    TerminalConsole(const TerminalConsole&) = delete;
+    TerminalConsole& operator=(const TerminalConsole&) = delete;
+
+    void move_cursor(int row, int col) override { model_.move_cursor(row, col); }
+    void set_foreground(int colour) override { model_.set_foreground(colour); }
+    void put_text(std::string_view text) override { model_.put_text(text); }
+    void put_line(std::string_view text) override { model_.put_line(text); }
+    void clear_screen() override { model_.clear_screen(); }
+    int cursor_row() const override { return model_.cursor_row(); }
+    int cursor_column() const override { return model_.cursor_column(); }
+    char wait_key() override;
+    std::string poll_key() override;
+    void play_tone(int frequency_hz, double duration_ticks) override;
+    void start_up(int mode) override;
+    void after_tone(int, int) override {}
+    void before_error() override {}
+
+    // Paints the last changes, leaves the shell prompt below what the
+    // program left on the screen and gives the terminal back exactly as
+    // it was found. Runs once; the destructor calls it too.
+    void finish();
+
+private:
+    std::optional<std::string> read_key(bool wait_for_ever, bool cursor_visible);
+    void paint(bool cursor_visible);
+    void send(const std::string& bytes);
+    void wait_for_input(int timeout_ms);
+    void handle_signal(int sig);
+    void suspend_terminal();
+    void resume_terminal();
+
+    Options options_;
+    SignalWatch signals_;
+    RawMode raw_;
+    ScreenModel model_;
+    Cp437Glyphs glyphs_;
+    Renderer renderer_;
+    KeyDecoder decoder_;
+    std::string pending_setup_;
+    int bells_ = 0;
+    bool finished_ = false;
+};
+
+}  // namespace configqx

@@ -1,0 +1,72 @@
+#include "console/terminal_setup.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace configqx {
+namespace {
+
+int set_attributes(int fd, const termios& settings) {
+    int rc;
+    do {
+        rc = ::tcsetattr(fd, TCSADRAIN, &settings);
+    } while (rc != 0 && errno == EINTR);
+    return rc;
+}
+
+}  // namespace
+
+TerminalSize terminal_size(int fd) {
+    winsize ws{};
+    if (::ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return {25, 80};
+    return {ws.ws_row, ws.ws_col};
+}
+
+std::optional<std::string> terminal_problem(int in_fd, int out_fd, const char* term) {
+    if (!::isatty(in_fd) || !::isatty(out_fd)) {
+        return "configqx: standard input and output must be a terminal";
+    }
+    if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) {
+        return "configqx: needs a full-screen terminal; TERM is unset or dumb";
+    }
+    TerminalSize size = terminal_size(out_fd);
+    if (size.rows < 24 || size.columns < 80) {
+        return "configqx: needs a terminal of at least 80 columns and 24 rows, this one has " +
+               std::to_string(size.columns) + "x" + std::to_string(size.rows);
+    }
+    return std::nullopt;
+}
+
+RawMode::RawMode(int fd) : fd_(fd) {
+    if (::tcgetattr(fd, &original_) != 0) return;
+    raw_ = original_;
+    // Bytes as typed, one at a time; the signal keys stay (Ctrl-C, Ctrl-\,
+    // Ctrl-Z). Output goes untouched: the renderer sends CR itself.
+    raw_.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
+    raw_.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw_.c_cflag |= CS8;
+    raw_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
+    raw_.c_lflag |= ISIG;
+    raw_.c_cc[VMIN] = 0;
+    raw_.c_cc[VTIME] = 0;
+    ok_ = true;
+    resume();
+}
+
+RawMode::~RawMode() { suspend(); }
+
+void RawMode::suspend() {
+    if (!active_) return;
+    set_attributes(fd_, original_);
+    active_ = false;
+}
+
+void RawMode::resume() {
+    if (!ok_ || active_) return;
+    if (set_attributes(fd_, raw_) == 0) active_ = true;
+}
+
+}  // namespace configqx

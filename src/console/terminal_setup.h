@@ -1,0 +1,46 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <termios.h>
+
+namespace configqx {
+
+struct TerminalSize {
+    int rows;
+    int columns;
+};
+
+// The terminal's size, or 80x25 when it does not tell.
+TerminalSize terminal_size(int fd);
+
+// Why the program cannot run on this terminal, in one line for standard
+// error, or nothing when it can.
+std::optional<std::string> terminal_problem(int in_fd, int out_fd, const char* term);
+
+// Owns the terminal's settings while the program runs: keys one at a time,
+// no echo, Enter as 13, the signal keys still working. Restores the exact
+// settings it found on suspend() and in its destructor.
+class RawMode {
+public:
+    explicit RawMode(int fd);
+    ~RawMode();
+    RawMode(const RawMode&) = delete;
+    RawMode& operator=(const RawMode&) = delete;
+
+    bool ok() const { return ok_; }
+    void suspend();
+    void resume();
+    const termios& original() const { return original_; }
+    unsigned char erase_char() const { return original_.c_cc[VERASE]; }
+
+private:
+    int fd_;
+    termios original_{};
+    termios raw_{};
+    bool ok_ = false;
+    bool active_ = false;
+};
+
+}  // namespace configqx

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace configqx {
+
+// The one door between the program and the screen, keyboard and speaker.
+// Rows and columns are 1-based; the screen is 25 rows of 80 columns and
+// characters are single code page 437 bytes.
+class TextConsole {
+public:
+    virtual ~TextConsole() = default;
+
+    virtual void move_cursor(int row, int col) = 0;
+    virtual void set_foreground(int colour) = 0;
+    virtual void put_text(std::string_view text) = 0;
+    virtual void put_line(std::string_view text) = 0;
+    virtual void clear_screen() = 0;
+    virtual int cursor_row() const = 0;
+    virtual int cursor_column() const = 0;
+
+    // One character per key. Keys without a character give character 0.
+    virtual char wait_key() = 0;
+    // "" when no key waits; a key without a character is character 0
+    // followed by its scan code.
+    virtual std::string poll_key() = 0;
+    virtual void play_tone(int frequency_hz, double duration_ticks) = 0;
+
+    // The start-up set-up request, made once before anything is drawn.
+    virtual void start_up(int mode) = 0;
+    // The request that follows every tone.
+    virtual void after_tone(int x, int y) = 0;
+    // The request made just before the disk error message is shown.
+    virtual void before_error() = 0;
+};
+
+}  // namespace configqx

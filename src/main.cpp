@@ -1,0 +1,67 @@
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "config/sys_calls.h"
+#include "console/terminal_console.h"
+#include "console/terminal_setup.h"
+#include "screens/control_loop.h"
+
+namespace {
+
+constexpr int kUsageStatus = 2;
+
+bool locale_is_utf8() {
+    std::setlocale(LC_CTYPE, "");
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset != nullptr &&
+           (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using configqx::CommandLine;
+    const CommandLine command =
+        configqx::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+    switch (command.action) {
+        case CommandLine::Action::kHelp: std::cout << configqx::usage_text(); return 0;
+        case CommandLine::Action::kVersion: std::cout << configqx::version_text(); return 0;
+        case CommandLine::Action::kUsageError:
+            std::cerr << command.error << '\n';
+            return kUsageStatus;
+        case CommandLine::Action::kRun: break;
+    }
+
+    if (auto problem = configqx::terminal_problem(STDIN_FILENO, STDOUT_FILENO, std::getenv("TERM"))) {
+        std::cerr << *problem << '\n';
+        return kUsageStatus;
+    }
+
+    configqx::TerminalConsole::Options options;
+    options.utf8 = locale_is_utf8();
+    int status = 0;
+    {
+        configqx::TerminalConsole console(options);
+        configqx::PosixSysCalls sys;
+        configqx::ControlLoop loop(console, sys);
+        try {
+            status = loop.run();
+        } catch (const configqx::Interrupted& interrupted) {
+            status = 128 + interrupted.signal;
+        } catch (const std::exception& error) {
+            console.finish();
+            std::cerr << "configqx: " << error.what() << '\n';
+            return 70;
+        }
+        console.finish();
+    }
+    return status;
+}

@@ -1,0 +1,119 @@
+#include "screens/control_loop.h"
+
+#include "config/error_route.h"
+#include "config/launcher_file.h"
+#include "screens/help_screen.h"
+#include "screens/main_screen.h"
+#include "screens/name_entry.h"
+
+namespace configqx {
+
+int ControlLoop::run() {
+    Step step = Step::kStartUp;
+    while (step != Step::kEnd) step = run_step(step);
+    return exit_status_;
+}
+
+Step ControlLoop::run_step(Step step) {
+    switch (step) {
+        case Step::kStartUp: return start_up();
+        case Step::kReload: return reload();
+        case Step::kMenu: return menu();
+        case Step::kValues: return values();
+        case Step::kCommandWait: return command_wait();
+        case Step::kNameEntry: return name_entry();
+        case Step::kHelp: return help();
+        case Step::kSave: return save();
+        case Step::kQuit: return quit();
+        case Step::kDiskError: return disk_error();
+        case Step::kEnd: break;
+    }
+    return Step::kEnd;
+}
+
+Step ControlLoop::start_up() {
+    console_.start_up(0);
+    fill_glyph_ = std::string(1, static_cast<char>(219));
+    erase_sequence_ = std::string(1, static_cast<char>(29)) + fill_glyph_ + static_cast<char>(29);
+    draw_frame(console_);
+    draw_title(console_);
+    config_ = LaunchConfig{};
+    config_.key_name = "QXS";
+    return Step::kReload;
+}
+
+Step ControlLoop::reload() {
+    switch (reload_launcher(config_, sys_)) {
+        case ReloadOutcome::kLoaded:
+        case ReloadOutcome::kMissing: return Step::kMenu;
+        case ReloadOutcome::kFailed: break;
+    }
+    return Step::kDiskError;
+}
+
+Step ControlLoop::menu() {
+    draw_menu(console_);
+    return Step::kValues;
+}
+
+Step ControlLoop::values() {
+    draw_values(console_, config_);
+    return Step::kCommandWait;
+}
+
+Step ControlLoop::command_wait() {
+    const char key = console_.wait_key();
+    switch (key) {
+        case 'q':
+        case 'Q': return Step::kQuit;
+        case '1': return Step::kNameEntry;
+        case '2':
+        case '3':
+        case '4':
+        case '5':
+        case '6':
+        case '7':
+        case '8':
+        case '9': config_.apply_option_key(key); return Step::kValues;
+        case 's':
+        case 'S': return Step::kSave;
+        case 'h':
+        case 'H': return Step::kHelp;
+        default: return Step::kCommandWait;  // no command: nothing written, no tone
+    }
+}
+
+Step ControlLoop::name_entry() {
+    enter_name(console_, config_, fill_glyph_, erase_sequence_);
+    return Step::kReload;
+}
+
+Step ControlLoop::help() {
+    show_help(console_);
+    return Step::kMenu;
+}
+
+Step ControlLoop::save() {
+    if (!save_launcher(config_, sys_)) return Step::kDiskError;
+    console_.clear_screen();
+    console_.set_foreground(7);
+    console_.put_line("Saved new configuration for QX-TERRAnov in " + config_.key_name + ".BAT");
+    exit_status_ = 0;
+    return Step::kEnd;
+}
+
+Step ControlLoop::quit() {
+    console_.set_foreground(7);
+    // No file is open while the program waits for a key, so none to close.
+    console_.clear_screen();
+    exit_status_ = 0;
+    return Step::kEnd;
+}
+
+Step ControlLoop::disk_error() {
+    show_disk_error(console_);
+    exit_status_ = kDiskErrorStatus;
+    return Step::kEnd;
+}
+
+}  // namespace configqx

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+
+#include "config/launch_config.h"
+#include "config/sys_calls.h"
+#include "console/text_console.h"
+
+namespace configqx {
+
+// The named steps of the program. Each step names the one that follows.
+enum class Step {
+    kStartUp,
+    kReload,
+    kMenu,
+    kValues,
+    kCommandWait,
+    kNameEntry,
+    kHelp,
+    kSave,
+    kQuit,
+    kDiskError,
+    kEnd,
+};
+
+// The whole program on one console and one file system.
+class ControlLoop {
+public:
+    ControlLoop(TextConsole& console, SysCalls& sys) : console_(console), sys_(sys) {}
+
+    // Runs from start-up to the end; returns the exit status: 0 after Quit
+    // or a save, 1 after a disk error.
+    int run();
+
+    const LaunchConfig& config() const { return config_; }
+
+private:
+    Step run_step(Step step);
+    Step start_up();
+    Step reload();
+    Step menu();
+    Step values();
+    Step command_wait();
+    Step name_entry();
+    Step help();
+    Step save();
+    Step quit();
+    Step disk_error();
+
+    TextConsole& console_;
+    SysCalls& sys_;
+    LaunchConfig config_;
+    std::string fill_glyph_;
+    std::string erase_sequence_;
+    int exit_status_ = 0;
+};
+
+}  // namespace configqx

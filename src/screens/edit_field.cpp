@@ -1,0 +1,72 @@
+#include "screens/edit_field.h"
+
+namespace configqx {
+namespace {
+
+constexpr char kBackspace = 8;
+constexpr char kEnter = 13;
+constexpr char kEsc = 27;
+
+void sound_tone(TextConsole& console) {
+    console.play_tone(1000, 1.0);
+    console.after_tone(-1, -1);
+}
+
+std::string next_key(TextConsole& console) {
+    std::string key;
+    while (key.empty()) key = console.poll_key();
+    return key;
+}
+
+// A key text lies in a range of one character each only when it is one
+// character itself: keys without a character start with character 0 and
+// so sort below every range.
+bool lies_in(const std::string& key, char low, char high) {
+    if (key.size() != 1) return false;
+    auto c = static_cast<unsigned char>(key[0]);
+    return c >= static_cast<unsigned char>(low) && c <= static_cast<unsigned char>(high);
+}
+
+}  // namespace
+
+void edit_field(TextConsole& console, std::string& result, std::int16_t max_length,
+                const std::string& fill, const std::string& erase) {
+    result.clear();
+    const int column = console.cursor_column();
+    const int row = console.cursor_row();
+    console.put_text(std::string(static_cast<std::size_t>(max_length), fill.at(0)));
+    console.move_cursor(row, column);
+
+    const auto full_length = static_cast<std::size_t>(max_length);
+    for (;;) {
+        const std::string key = next_key(console);
+        if (key == std::string(1, kEnter) && !result.empty()) {
+            console.put_line(std::string(full_length - result.size(), ' '));
+            return;
+        }
+        if (key == std::string(1, kEsc)) {
+            result = "Q";
+            return;
+        }
+        if (key == std::string(1, kBackspace) && !result.empty()) {
+            result.pop_back();
+            console.put_text(erase);
+        } else if (result.size() == full_length) {
+            sound_tone(console);
+        } else if (lies_in(key, 'A', 'Z')) {
+            result += key;
+            console.put_text(key);
+        } else if (lies_in(key, 'a', 'z')) {
+            const std::string capital(1, static_cast<char>(key[0] - 32));
+            result += capital;
+            console.put_text(capital);
+        } else if (lies_in(key, '0', '9') || key == "-") {
+            result += key;
+            console.put_text(key);
+        } else {
+            sound_tone(console);
+        }
+    }
+}
+
+}  // namespace configqx

@@ -1,0 +1,97 @@
+#include "screens/main_screen.h"
+
+#include <string>
+
+namespace configqx {
+namespace {
+
+constexpr int kFrameColour = 6;
+constexpr int kTitleColour = 10;
+constexpr int kMenuColour = 3;
+constexpr int kValueColour = 11;
+constexpr int kPromptColour = 10;
+
+std::string chars(int count, unsigned char c) { return std::string(count, static_cast<char>(c)); }
+
+std::string blanks(int count) { return std::string(count, ' '); }
+
+std::string with_width(std::string text, std::size_t width) {
+    text.resize(width, ' ');
+    return text;
+}
+
+constexpr const char* kLabels[] = {
+    "<1>  Keys to start QX-TERRAnov:", "<2>  Store QXC, FLD files     :",
+    "<3>  Store CADD batch files   :", "<4>  Store DXF files          :",
+    "<5>  Graphics printer         :", "<6>  Screen graphics mode     :",
+    "<7>  Description toggle       :", "<8>  Printer toggle           :",
+    "<9>  Zenith toggle            :",
+};
+
+// Rows 15, 16 and 18 hold a 70-character menu line. The row is blanked on
+// to column 79 behind it, as every other menu row is, because the help
+// pages write up to column 73 and must not show through.
+std::string command_row(const char* text) { return with_width(blanks(13) + text, 70) + blanks(8); }
+
+}  // namespace
+
+void draw_frame(TextConsole& c) {
+    c.set_foreground(kFrameColour);
+    c.move_cursor(1, 1);
+    c.put_line(chars(1, 201) + chars(78, 205) + chars(1, 187));
+    c.move_cursor(2, 1);
+    c.put_line(chars(1, 186));
+    c.move_cursor(2, 80);
+    c.put_line(chars(1, 186));
+    c.move_cursor(3, 1);
+    c.put_line(chars(1, 199) + chars(78, 196) + chars(1, 182));
+    for (int row = 4; row <= 23; ++row) {
+        c.move_cursor(row, 1);
+        c.put_line(chars(1, 186));
+        c.move_cursor(row, 80);
+        c.put_text(chars(1, 186));
+    }
+    // The bottom row ends without a line end: the screen never scrolls.
+    c.move_cursor(24, 1);
+    c.put_text(chars(1, 200) + chars(78, 205) + chars(1, 188));
+}
+
+void draw_title(TextConsole& c) {
+    c.set_foreground(kTitleColour);
+    c.move_cursor(2, 23);
+    c.put_line(std::string("Configure QX-TERRAnov, Version ") + kVersionText);
+}
+
+void draw_menu(TextConsole& c) {
+    c.set_foreground(kMenuColour);
+    for (int row = 4; row <= 23; ++row) {
+        c.move_cursor(row, 2);
+        if (row >= 5 && row <= 13) {
+            c.put_line(blanks(13) + kLabels[row - 5] + blanks(30));
+        } else if (row == 15) {
+            c.put_line(command_row("<S>  Save above configuration and quit"));
+        } else if (row == 16) {
+            c.put_line(command_row("<Q>  Quit without changing configuration"));
+        } else if (row == 18) {
+            c.put_line(command_row("<H>  Help"));
+        } else {
+            c.put_line(blanks(78));
+        }
+    }
+}
+
+void draw_values(TextConsole& c, const LaunchConfig& config) {
+    const auto texts = config.display_texts();
+    c.set_foreground(kValueColour);
+    c.move_cursor(5, 47);
+    c.put_line(config.key_name);
+    for (int i = 0; i < 8; ++i) {
+        c.move_cursor(6 + i, 47);
+        c.put_line(texts[i]);
+    }
+    c.set_foreground(kPromptColour);
+    c.move_cursor(22, 15);
+    c.put_line("SELECT ONE");
+}
+
+}  // namespace configqx

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "config/launch_config.h"
+#include "console/text_console.h"
+
+namespace configqx {
+
+inline constexpr const char* kVersionText = "1.01";
+
+// The frame and the title, drawn once at start-up.
+void draw_frame(TextConsole& console);
+void draw_title(TextConsole& console);
+// The labels and blank rows of rows 4 to 23.
+void draw_menu(TextConsole& console);
+// The value column of rows 5 to 13 and the prompt.
+void draw_values(TextConsole& console, const LaunchConfig& config);
+
+}  // namespace configqx

@@ -1,0 +1,5 @@
+#include "console/screen_model.h"
+
+#include <gtest/gtest.h>
+
+TEST(Dummy, Builds) { SUCCEED(); }
