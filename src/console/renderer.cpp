@@ -149,7 +149,7 @@ std::string Renderer::move_sequence(int row, int col) const {
         if (dc > 0) consider(vertical + csi(dc, 'C'));
         if (dc < 0) {
             consider(vertical + csi(-dc, 'D'));
-            if (-dc <= 3) consider(vertical + std::string(-dc, '\b'));
+            consider(vertical + std::string(-dc, '\b'));
         }
     }
     consider(vertical + "\r" + (col == 1 ? std::string() : csi(col - 1, 'C')));

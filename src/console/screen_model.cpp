@@ -32,9 +32,10 @@ void ScreenModel::clear_screen() {
     ++version_;
 }
 
-std::string_view ScreenModel::row_text(int row) const {
-    for (int c = 0; c < kColumns; ++c) row_buffer_[c] = static_cast<char>(cells_[row - 1][c].ch);
-    return {row_buffer_.data(), row_buffer_.size()};
+std::string ScreenModel::row_text(int row) const {
+    std::string text(kColumns, ' ');
+    for (int c = 0; c < kColumns; ++c) text[c] = static_cast<char>(cells_[row - 1][c].ch);
+    return text;
 }
 
 void ScreenModel::put_char(std::uint8_t ch) {

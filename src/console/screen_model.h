@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace configqx {
@@ -33,7 +34,7 @@ public:
 
     const Cell& at(int row, int col) const { return cells_[row - 1][col - 1]; }
     // The characters of one row, as bytes.
-    std::string_view row_text(int row) const;
+    std::string row_text(int row) const;
     // Bumped on every change of a cell or of the cursor.
     std::uint64_t version() const { return version_; }
 
@@ -42,7 +43,6 @@ private:
     void line_end();
 
     std::array<std::array<Cell, kColumns>, kRows> cells_{};
-    mutable std::array<char, kColumns> row_buffer_{};
     int row_ = 1;
     int col_ = 1;
     // Set after a write into the last column: the cursor stays there and

@@ -170,7 +170,7 @@ void TerminalConsole::finish() {
     // so that nothing of it is overwritten.
     int last_written = 0;
     for (int row = ScreenModel::kRows; row >= 1 && last_written == 0; --row) {
-        if (model_.row_text(row).find_first_not_of(' ') != std::string_view::npos) {
+        if (model_.row_text(row).find_first_not_of(' ') != std::string::npos) {
             last_written = row;
         }
     }

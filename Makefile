@@ -1,0 +1,42 @@
+# Thin wrappers over the CMake presets.
+JOBS ?= $(shell nproc)
+
+.PHONY: all build run test asan fuzz bench release package deps clean
+
+all: build
+
+build:
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS)
+
+run: build
+	./build/configqx
+
+test: deps build
+	ctest --preset default
+
+asan: deps
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan
+
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	fuzz/run-all $(or $(FUZZ_SECONDS),30)
+
+release:
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+
+bench: release
+	python3 bench/run.py
+
+package: release
+	cd build-release && cpack -G DEB
+
+deps:
+	@scripts/install-deps
+
+clean:
+	rm -rf build build-release build-asan build-fuzz

@@ -1,0 +1,37 @@
+#include "command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace configqx {
+namespace {
+
+TEST(CommandLine, Table) {
+    using A = CommandLine::Action;
+    const struct {
+        std::vector<std::string> args;
+        A action;
+        const char* named;  // the argument the error names
+    } cases[] = {
+        {{}, A::kRun, ""},
+        {{"--help"}, A::kHelp, ""},
+        {{"--version"}, A::kVersion, ""},
+        {{"-x"}, A::kUsageError, "'-x'"},
+        {{"QXS"}, A::kUsageError, "'QXS'"},
+        {{"--help", "extra"}, A::kUsageError, "'extra'"},
+        {{"--version", "--help"}, A::kUsageError, "'--help'"},
+    };
+    for (const auto& c : cases) {
+        CommandLine cl = parse_command_line(c.args);
+        EXPECT_EQ(cl.action, c.action);
+        if (c.action == A::kUsageError) {
+            EXPECT_NE(cl.error.find(c.named), std::string::npos) << cl.error;
+            EXPECT_NE(cl.error.find("--help"), std::string::npos) << cl.error;
+            EXPECT_EQ(cl.error.find('\n'), std::string::npos);
+        }
+    }
+    EXPECT_EQ(version_text(), "configqx 1.01\n");
+    EXPECT_NE(usage_text().find(".BAT"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace configqx

@@ -1,0 +1,192 @@
+#include "console/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include "console/test_console.h"
+#include "screens/control_loop.h"
+#include "support/temp_dir.h"
+#include "support/vt_screen.h"
+
+namespace configqx {
+namespace {
+
+using testing::TempDirectory;
+using testing::VtScreen;
+
+constexpr int kAnsi[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
+
+// The terminal must show exactly the model: every glyph, the colour of
+// every cell that is not blank, a black background everywhere.
+void expect_shows(const VtScreen& vt, const ScreenModel& model, const Cp437Glyphs& glyphs,
+                  int rows = 25) {
+    ASSERT_TRUE(vt.unknown().empty()) << vt.unknown().front();
+    for (int row = 1; row <= rows; ++row) {
+        for (int col = 1; col <= 80; ++col) {
+            const Cell& want = model.at(row, col);
+            const auto& have = vt.at(row, col);
+            ASSERT_EQ(have.glyph, glyphs[want.ch]) << row << "," << col;
+            ASSERT_EQ(have.bg, 40) << row << "," << col;
+            if (want.ch != ' ') {
+                ASSERT_EQ(have.fg, kAnsi[want.colour]) << row << "," << col;
+            }
+        }
+    }
+}
+
+// Records the model after every key of a scripted run: the screens a
+// real run paints one after another.
+std::vector<ScreenModel> screens_of_run(const std::string& key_chars) {
+    TempDirectory dir;
+    std::vector<ScreenModel> screens;
+    TestConsole console;
+    for (char c : key_chars) console.add_keys({std::string(1, c)});
+    console.on_key_read([&] { screens.push_back(console.screen()); });
+    PosixSysCalls sys;
+    ControlLoop loop(console, sys);
+    try {
+        loop.run();
+        screens.push_back(console.screen());
+    } catch (const ScriptExhausted&) {
+    }
+    return screens;
+}
+
+TEST(Renderer, EveryScreenOfARunIsPaintedExactly) {
+    const Cp437Glyphs glyphs(true);
+    for (const char* run : {"2222789563431", "H" "hhh" "\x1b" "2", "1ab\x08" "cd\r" "Q",
+                            "59S"}) {
+        SCOPED_TRACE(run);
+        Renderer renderer(glyphs, 25, 80);
+        VtScreen vt(25, 80);
+        vt.feed("\x1b[?7l");
+        for (const ScreenModel& screen : screens_of_run(run)) {
+            vt.feed(renderer.paint(screen, true));
+            expect_shows(vt, screen, glyphs);
+            EXPECT_EQ(vt.cursor_row(), screen.cursor_row());
+            EXPECT_EQ(vt.cursor_column(), screen.cursor_column());
+            EXPECT_TRUE(vt.cursor_visible());
+        }
+    }
+}
+
+TEST(Renderer, UnchangedScreenSendsNothingAndOneCellSendsLittle) {
+    const Cp437Glyphs glyphs(true);
+    Renderer renderer(glyphs, 25, 80);
+    ScreenModel s;
+    s.move_cursor(5, 5);
+    s.put_text("hello");
+    renderer.paint(s, false);
+    EXPECT_EQ(renderer.paint(s, false), "");
+    s.move_cursor(5, 6);
+    s.put_text("a");
+    const std::string one = renderer.paint(s, false);
+    EXPECT_LE(one.size(), 5u) << one;  // a short move and the character
+    EXPECT_NE(one.find('a'), std::string::npos);
+}
+
+TEST(Renderer, ColourChangesOnlyWhereTheColourChanges) {
+    const Cp437Glyphs glyphs(true);
+    Renderer renderer(glyphs, 25, 80);
+    ScreenModel s;
+    s.set_foreground(3);
+    s.move_cursor(2, 2);
+    s.put_text("abc def");
+    s.move_cursor(3, 2);
+    s.put_text("ghi");
+    const std::string out = renderer.paint(s, false);
+    std::size_t count = 0;
+    for (std::size_t p = out.find("\x1b[36m"); p != std::string::npos; p = out.find("\x1b[36m", p + 1)) {
+        ++count;
+    }
+    EXPECT_EQ(count, 1u) << out;
+}
+
+TEST(Renderer, BlanksOverwritingTextAreErasedAndTheScreenMatches) {
+    const Cp437Glyphs glyphs(true);
+    Renderer renderer(glyphs, 25, 80);
+    VtScreen vt(25, 80);
+    vt.feed("\x1b[?7l");
+    ScreenModel s;
+    s.set_foreground(2);
+    for (int row = 1; row <= 25; ++row) {
+        s.move_cursor(row, 1);
+        s.put_text(std::string(80, static_cast<char>('A' + row % 26)));
+    }
+    vt.feed(renderer.paint(s, true));
+    expect_shows(vt, s, glyphs);
+    // Blank most of it in patches, as the help and the menu do.
+    s.move_cursor(4, 2);
+    s.put_text(std::string(78, ' '));
+    s.move_cursor(6, 10);
+    s.put_text(std::string(30, ' '));
+    s.move_cursor(7, 40);
+    s.put_text(std::string(41, ' '));
+    s.clear_screen();
+    s.move_cursor(9, 3);
+    s.put_text("x   y");
+    const std::string out = renderer.paint(s, true);
+    vt.feed(out);
+    expect_shows(vt, s, glyphs);
+    EXPECT_LT(out.size(), 25u * 10) << "blank runs should be erased, not written";
+}
+
+TEST(Renderer, BottomRightCellIsWrittenWithoutScrolling) {
+    const Cp437Glyphs glyphs(true);
+    Renderer renderer(glyphs, 25, 80);
+    VtScreen vt(25, 80);
+    vt.feed("\x1b[?7l");
+    ScreenModel s;
+    s.move_cursor(1, 1);
+    s.put_text("top");
+    s.move_cursor(25, 80);
+    s.put_text("#");
+    s.move_cursor(24, 80);
+    s.put_text("$");
+    s.move_cursor(25, 1);
+    s.put_text("b");
+    vt.feed(renderer.paint(s, true));
+    expect_shows(vt, s, glyphs);
+}
+
+TEST(Renderer, SmallerAndLargerTerminalsShowTheTopLeft80x25) {
+    const Cp437Glyphs glyphs(true);
+    auto screens = screens_of_run("27H");
+    for (auto [rows, cols] : {std::pair{24, 80}, std::pair{30, 100}}) {
+        Renderer renderer(glyphs, rows, cols);
+        VtScreen vt(rows, cols);
+        vt.feed("\x1b[?7l");
+        for (const ScreenModel& s : screens) {
+            vt.feed(renderer.paint(s, false));
+            expect_shows(vt, s, glyphs, 24);
+        }
+    }
+}
+
+TEST(Renderer, InvalidateRepaintsEverything) {
+    const Cp437Glyphs glyphs(false);
+    Renderer renderer(glyphs, 25, 80);
+    auto screens = screens_of_run("2");
+    renderer.paint(screens.back(), true);
+    renderer.invalidate();
+    VtScreen vt(25, 80);  // a terminal that lost everything
+    vt.feed("\x1b[?7l");
+    vt.feed(renderer.paint(screens.back(), true));
+    expect_shows(vt, screens.back(), glyphs);
+}
+
+TEST(Renderer, AsciiStandInsWithoutUtf8) {
+    const Cp437Glyphs glyphs(false);
+    EXPECT_EQ(glyphs[201], "+");
+    EXPECT_EQ(glyphs[205], "=");
+    EXPECT_EQ(glyphs[186], "|");
+    EXPECT_EQ(glyphs[196], "-");
+    EXPECT_EQ(glyphs[199], "+");
+    EXPECT_EQ(glyphs[219], "#");
+    const Cp437Glyphs utf8(true);
+    EXPECT_EQ(utf8[201], "╔");
+    EXPECT_EQ(utf8[219], "█");
+    EXPECT_EQ(utf8[182], "╢");
+}
+
+}  // namespace
+}  // namespace configqx

@@ -1,0 +1,26 @@
+import unittest
+
+from screen_checks import START_COLOURS, START_TEXT, assert_screen
+from tmux_session import Session
+
+
+class MainScreen(unittest.TestCase):
+    def test_start_screen_option_key_and_quit(self):
+        with Session() as s:
+            s.wait_ready()
+            assert_screen(self, s, START_TEXT, START_COLOURS)
+            s.send("2")
+            s.wait_for_text(6, "C:\\QX-TERR\\FILES\\")
+            expected = list(START_TEXT)
+            for row in (6, 7, 8):
+                line = expected[row - 1]
+                expected[row - 1] = line[:46] + "C:\\QX-TERR\\FILES\\".ljust(33) + line[79:]
+            assert_screen(self, s, expected)
+            s.send("q")
+            self.assertEqual(s.wait_for_exit(), 0)
+            self.assertTrue(all(line.strip() == "" for line in s.text()))
+            self.assertEqual(s.cursor(), (1, 1))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,174 @@
+"""Drives the real configqx binary in a private tmux server."""
+
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import tempfile
+import time
+import uuid
+
+BINARY = os.environ.get("CONFIGQX") or os.path.join(
+    os.path.dirname(__file__), "..", "..", "build", "configqx")
+BINARY = os.path.abspath(BINARY)
+FIXTURES = os.path.join(os.path.dirname(__file__), "..", "fixtures")
+
+# DOS colour number to the ANSI foreground a terminal shows.
+ANSI = {0: 30, 1: 34, 2: 32, 3: 36, 4: 31, 5: 35, 6: 33, 7: 37,
+        8: 90, 9: 94, 10: 92, 11: 96, 12: 91, 13: 95, 14: 93, 15: 97}
+
+SGR = re.compile(r"\x1b\[([0-9;]*)m")
+
+
+def parse_capture(text):
+    """Turns `capture-pane -p -e` output into rows of (glyph, fg, bg)."""
+    rows = []
+    fg, bg = 39, 49
+    for line in text.split("\n"):
+        cells = []
+        pos = 0
+        while pos < len(line):
+            m = SGR.match(line, pos)
+            if m:
+                for part in (m.group(1) or "0").split(";"):
+                    v = int(part or 0)
+                    if v == 0:
+                        fg, bg = 39, 49
+                    elif 30 <= v <= 37 or 90 <= v <= 97 or v == 39:
+                        fg = v
+                    elif 40 <= v <= 47 or v == 49:
+                        bg = v
+                pos = m.end()
+                continue
+            cells.append((line[pos], fg, bg))
+            pos += 1
+        rows.append(cells)
+    return rows
+
+
+def load_fixture(name):
+    with open(os.path.join(FIXTURES, name), encoding="utf-8") as f:
+        return f.read().rstrip("\n").split("\n")
+
+
+class Session:
+    """One program run in a fresh directory, in an 80x25 (or other) pane."""
+
+    def __init__(self, width=80, height=25, env=None, command=None, cwd=None):
+        self.socket = "configqx-e2e-" + uuid.uuid4().hex[:10]
+        self.dir = cwd or tempfile.mkdtemp(prefix="configqx-e2e-")
+        self.own_dir = cwd is None
+        self.width, self.height = width, height
+        environment = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "TERM": "tmux-256color"}
+        environment.update(env or {})
+        self.env = environment
+        self.command = command or shlex.quote(BINARY)
+        self.started = False
+
+    def tmux(self, *args, check=True):
+        return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args],
+                              capture_output=True, text=True, check=check)
+
+    def start(self):
+        exports = " ".join(f"{k}={shlex.quote(v)}" for k, v in self.env.items())
+        # The status goes to a file outside the program's directory, and the
+        # pane stays open without writing anything, so the screen the
+        # program left can be read.
+        self.status_file = tempfile.mktemp(prefix="configqx-status-")
+        script = (f"cd {shlex.quote(self.dir)} && env {exports} {self.command}; "
+                  f"echo $? > {shlex.quote(self.status_file)}; exec sleep 600")
+        self.tmux("new-session", "-d", "-x", str(self.width), "-y", str(self.height),
+                  "sh", "-c", script)
+        self.started = True
+        return self
+
+    def __enter__(self):
+        return self.start()
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def close(self):
+        if self.started:
+            self.tmux("kill-server", check=False)
+            self.started = False
+            if os.path.exists(self.status_file):
+                os.unlink(self.status_file)
+        if self.own_dir:
+            shutil.rmtree(self.dir, ignore_errors=True)
+
+    def send(self, *keys):
+        self.tmux("send-keys", *keys)
+
+    def send_literal(self, text):
+        self.tmux("send-keys", "-l", text)
+
+    def send_bytes(self, data):
+        self.tmux("send-keys", "-H", *[f"{b:02x}" for b in data])
+
+    def text(self):
+        out = self.tmux("capture-pane", "-p").stdout
+        rows = out.split("\n")
+        return [r for r in rows[: self.height]]
+
+    def cells(self):
+        out = self.tmux("capture-pane", "-p", "-e").stdout
+        return parse_capture(out)[: self.height]
+
+    def cursor(self):
+        out = self.tmux("display-message", "-p", "#{cursor_y} #{cursor_x}").stdout.split()
+        return int(out[0]) + 1, int(out[1]) + 1
+
+    def pane_pid(self):
+        return int(self.tmux("display-message", "-p", "#{pane_pid}").stdout.strip())
+
+    def dead_status(self):
+        """The program's exit status once it has ended, else None."""
+        try:
+            with open(self.status_file) as f:
+                text = f.read().strip()
+        except FileNotFoundError:
+            return None
+        return int(text) if text else None
+
+    def program_pid(self):
+        """The pid of the program, a child of the pane's shell."""
+        out = subprocess.run(["pgrep", "-P", str(self.pane_pid())], capture_output=True,
+                             text=True).stdout.split()
+        return int(out[0])
+
+    def wait_for(self, predicate, timeout=5.0, what="condition"):
+        """Polls the pane until predicate(self) holds."""
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                if predicate(self):
+                    return
+            except (IndexError, ValueError):
+                pass
+            if time.monotonic() > deadline:
+                raise AssertionError(f"timed out waiting for {what}:\n" + "\n".join(self.text()))
+            time.sleep(0.02)
+
+    def wait_for_text(self, row, fragment, timeout=5.0):
+        self.wait_for(lambda s: fragment in s.text()[row - 1], timeout,
+                      f"{fragment!r} on row {row}")
+
+    def wait_for_exit(self, timeout=5.0):
+        self.wait_for(lambda s: s.dead_status() is not None, timeout, "program end")
+        return self.dead_status()
+
+    def wait_ready(self):
+        self.wait_for_text(22, "SELECT ONE")
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def write_file(self, name, data):
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+
+    def read_file(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
