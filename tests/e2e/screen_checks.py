@@ -21,3 +21,13 @@ def assert_screen(test, session, texts, colours=None, rows=24):
             glyph, fg, bg = row[c]
             test.assertEqual(fg, ANSI[int(mark, 16)], f"colour at row {r + 1} column {c + 1}")
             test.assertEqual(bg, 40, f"background at row {r + 1} column {c + 1}")
+
+
+def with_value(texts, colours, row, value):
+    """The expected rows with `value` in the value column of `row` (1-based)."""
+    texts, colours = list(texts), list(colours)
+    text = texts[row - 1]
+    texts[row - 1] = text[:46] + value.ljust(33) + text[79:]
+    mask = "".join("." if ch == " " else "B" for ch in value.ljust(33))
+    colours[row - 1] = colours[row - 1][:46] + mask + colours[row - 1][79:]
+    return texts, colours

@@ -1,6 +1,6 @@
 import unittest
 
-from screen_checks import START_COLOURS, START_TEXT, assert_screen
+from screen_checks import START_COLOURS, START_TEXT, assert_screen, with_value
 from tmux_session import Session
 
 
@@ -11,11 +11,10 @@ class MainScreen(unittest.TestCase):
             assert_screen(self, s, START_TEXT, START_COLOURS)
             s.send("2")
             s.wait_for_text(6, "C:\\QX-TERR\\FILES\\")
-            expected = list(START_TEXT)
+            texts, colours = START_TEXT, START_COLOURS
             for row in (6, 7, 8):
-                line = expected[row - 1]
-                expected[row - 1] = line[:46] + "C:\\QX-TERR\\FILES\\".ljust(33) + line[79:]
-            assert_screen(self, s, expected)
+                texts, colours = with_value(texts, colours, row, "C:\\QX-TERR\\FILES\\")
+            assert_screen(self, s, texts, colours)
             s.send("q")
             self.assertEqual(s.wait_for_exit(), 0)
             self.assertTrue(all(line.strip() == "" for line in s.text()))

@@ -76,7 +76,10 @@ class Session:
         # pane stays open without writing anything, so the screen the
         # program left can be read.
         self.status_file = tempfile.mktemp(prefix="configqx-status-")
-        script = (f"cd {shlex.quote(self.dir)} && env {exports} {self.command}; "
+        # The shells around the program outlive a Ctrl-C or Ctrl-\\ sent to it.
+        inner = "trap : INT QUIT; " + self.command
+        script = (f"trap : INT QUIT; cd {shlex.quote(self.dir)} && "
+                  f"env {exports} sh -c {shlex.quote(inner)}; "
                   f"echo $? > {shlex.quote(self.status_file)}; exec sleep 600")
         self.tmux("new-session", "-d", "-x", str(self.width), "-y", str(self.height),
                   "sh", "-c", script)
@@ -133,10 +136,18 @@ class Session:
         return int(text) if text else None
 
     def program_pid(self):
-        """The pid of the program, a child of the pane's shell."""
-        out = subprocess.run(["pgrep", "-P", str(self.pane_pid())], capture_output=True,
-                             text=True).stdout.split()
-        return int(out[0])
+        """The pid of the program, somewhere below the pane's shell."""
+        todo = [self.pane_pid()]
+        while todo:
+            pid = todo.pop()
+            try:
+                if os.path.realpath(f"/proc/{pid}/exe") == os.path.realpath(BINARY):
+                    return pid
+                with open(f"/proc/{pid}/task/{pid}/children") as f:
+                    todo.extend(int(c) for c in f.read().split())
+            except (FileNotFoundError, ProcessLookupError, PermissionError):
+                continue
+        raise AssertionError("the program is not running")
 
     def wait_for(self, predicate, timeout=5.0, what="condition"):
         """Polls the pane until predicate(self) holds."""

@@ -1,0 +1,59 @@
+import os
+import unittest
+
+from screen_checks import START_COLOURS, START_TEXT, assert_screen, with_value
+from tmux_session import Session
+
+
+class NameEntry(unittest.TestCase):
+    def test_name_entry_ending_in_a_save_under_the_new_name(self):
+        with Session() as s:
+            s.wait_ready()
+            s.send("6", "1")
+            s.wait_for_text(5, "████████")
+            self.assertEqual(s.cursor(), (5, 47))
+            s.send("q", "x", "-", "2", "Enter")
+            s.wait_for(lambda x: x.text()[4][46:55] == "QX-2     " and "SELECT" in x.text()[21],
+                       what="new name")
+            self.assertEqual(s.text()[9][46:49], "EGA")  # no file: options carried over
+            s.send("S")
+            self.assertEqual(s.wait_for_exit(), 0)
+            self.assertEqual(s.read_file("QX-2.BAT"), b"qx-terr e\r\n")
+            self.assertEqual(os.listdir(s.dir), ["QX-2.BAT"])
+            self.assertIn("in QX-2.BAT", s.text()[0])
+
+
+class Help(unittest.TestCase):
+    def test_walk_through_the_three_pages_and_back(self):
+        with Session() as s:
+            s.wait_ready()
+            s.send("2", "H")
+            s.wait_for_text(4, ">> HELP SCREEN #1 <<")
+            self.assertIn("Press <Esc> when done, or <H> for next screen.", s.text()[22])
+            s.send("h")
+            s.wait_for_text(4, ">> HELP SCREEN #2 <<")
+            self.assertIn("Again, be sure the subdirectories exist before using QX-TERRAnov.",
+                          s.text()[14])
+            s.send("Up", "NPage", "q", "S")  # ignored on a help page
+            s.send("H")
+            s.wait_for_text(4, ">> HELP SCREEN #3 <<")
+            self.assertIn("Press <Esc> when done, or <H> for first screen.", s.text()[22])
+            s.send("H")
+            s.wait_for_text(4, ">> HELP SCREEN #1 <<")
+            s.send("h")
+            s.wait_for_text(4, ">> HELP SCREEN #2 <<")
+            s.send("Escape")
+            s.wait_ready()
+            s.wait_for(lambda x: "HELP" not in x.text()[3], what="main screen")
+            texts, colours = START_TEXT, START_COLOURS
+            for row in (6, 7, 8):
+                texts, colours = with_value(texts, colours, row, "C:\\QX-TERR\\FILES\\")
+            assert_screen(self, s, texts, colours)
+            self.assertIsNone(s.dead_status())
+            self.assertEqual(os.listdir(s.dir), [])
+            s.send("q")
+            self.assertEqual(s.wait_for_exit(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
