@@ -1,7 +1,5 @@
 #include "config/launcher_format.h"
 
-#include <algorithm>
-#include <cstring>
 
 namespace configqx {
 
@@ -14,29 +12,49 @@ std::string launcher_line(const LaunchConfig& config) {
     return std::string(kCommandWord) + switch_string(config) + "\r\n";
 }
 
+namespace {
+constexpr char kSwitchCharacters[] = "2aAbB19eEzZpPdD";
+bool is_line_end(unsigned char b) { return b == '\r' || b == '\n'; }
+}  // namespace
+
+FirstLineScanner::FirstLineScanner() {
+    wanted_.add('\r');
+    wanted_.add('\n');
+    for (const char* c = kSwitchCharacters; *c != '\0'; ++c) {
+        wanted_.add(static_cast<unsigned char>(*c));
+    }
+}
+
 std::size_t FirstLineScanner::feed(std::string_view chunk) {
     if (done_ || chunk.empty()) return 0;
     saw_any_byte_ = true;
-
-    // The line ends at the first CR or LF; memchr is far faster than a
-    // byte loop on long lines.
-    std::size_t end = chunk.size();
-    if (const void* cr = std::memchr(chunk.data(), '\r', end)) {
-        end = static_cast<const char*>(cr) - chunk.data();
-    }
-    if (const void* lf = std::memchr(chunk.data(), '\n', end)) {
-        end = static_cast<const char*>(lf) - chunk.data();
-    }
-    if (end < chunk.size()) done_ = true;
-
-    std::size_t skip = 0;
-    if (line_length_ < kCommandWord.size()) {
-        skip = std::min(end, kCommandWord.size() - line_length_);
-    }
     const auto* bytes = reinterpret_cast<const unsigned char*>(chunk.data());
-    for (std::size_t i = skip; i < end; ++i) seen_[bytes[i]] = true;
-    line_length_ += end;
-    return end;
+    const std::size_t size = chunk.size();
+
+    std::size_t i = 0;
+    // The command word is skipped unread, but the line may end inside it.
+    for (; i < size && skipped_ < kCommandWord.size(); ++i, ++skipped_) {
+        if (is_line_end(bytes[i])) {
+            done_ = true;
+            return i;
+        }
+    }
+    while (i < size) {
+        const std::size_t hit = i + wanted_.find_first(bytes + i, size - i);
+        if (hit == size) break;
+        const unsigned char b = bytes[hit];
+        if (is_line_end(b)) {
+            done_ = true;
+            return hit;
+        }
+        // Each switch counts once, in either case: stop looking for it.
+        seen_[b] = true;
+        wanted_.remove(b);
+        if (b >= 'a' && b <= 'z') wanted_.remove(static_cast<unsigned char>(b - 32));
+        if (b >= 'A' && b <= 'Z') wanted_.remove(static_cast<unsigned char>(b + 32));
+        i = hit + 1;
+    }
+    return size;
 }
 
 void FirstLineScanner::apply_to(LaunchConfig& c) const {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "config/byte_search.h"
 #include "config/launch_config.h"
 
 namespace configqx {
@@ -22,6 +23,8 @@ std::string launcher_line(const LaunchConfig& config);
 // up to the line end is only searched for switch characters.
 class FirstLineScanner {
 public:
+    FirstLineScanner();
+
     // Returns the number of bytes of `chunk` that belong to the first line
     // (line end excluded); once the line end has been seen, done() is true
     // and further chunks are ignored.
@@ -34,7 +37,9 @@ public:
 
 private:
     std::array<bool, 256> seen_{};
-    std::size_t line_length_ = 0;
+    // The line ends and the switch characters not seen yet.
+    ByteSet wanted_;
+    std::size_t skipped_ = 0;
     bool done_ = false;
     bool saw_any_byte_ = false;
 };

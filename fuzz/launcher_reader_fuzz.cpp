@@ -1,0 +1,43 @@
+// Any launcher file reads to seven valid codes; every file the save step
+// can write reads back to exactly the codes written.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "config/launcher_file.h"
+#include "config/launcher_format.h"
+#include "memory_sys_calls.h"
+
+using namespace configqx;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    fuzzing::MemorySysCalls sys;
+    sys.read_piece = 1 + data[0] % 64;
+    sys.files["QXS.BAT"] = std::string(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+    LaunchConfig config;
+    ReloadOutcome outcome = reload_launcher(config, sys);
+    if (outcome == ReloadOutcome::kMissing) std::abort();
+    if (outcome == ReloadOutcome::kFailed && size > 1) std::abort();  // only empty files fail
+    if (!codes_are_valid(config) || config.key_name != "QXS") std::abort();
+    if (sys.has_open_files()) std::abort();
+
+    // The first byte also picks a configuration: save it, read it back.
+    LaunchConfig saved;
+    const char* stores[] = {"", "2", "a", "b"};
+    const std::uint8_t bits = data[0];
+    saved.file_store = stores[bits & 3];
+    saved.cad_store = bits & 4 ? "1" : "";
+    saved.graphics_printer = bits & 8 ? "9" : "";
+    saved.screen_mode = bits & 16 ? "e" : "";
+    saved.printer_toggle = bits & 32 ? "p" : "";
+    saved.zenith_toggle = bits & 64 ? "z" : "";
+    saved.description_toggle = bits & 128 ? "d" : "";
+    if (!save_launcher(saved, sys)) std::abort();
+    if (sys.files["QXS.BAT"] != launcher_line(saved)) std::abort();
+    LaunchConfig loaded = config;
+    if (reload_launcher(loaded, sys) != ReloadOutcome::kLoaded || !(loaded == saved)) std::abort();
+    if (sys.files.size() != 1) std::abort();  // no temporary file left
+    return 0;
+}
