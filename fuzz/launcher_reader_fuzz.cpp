@@ -7,6 +7,7 @@
 #include "config/launcher_file.h"
 #include "config/launcher_format.h"
 #include "memory_sys_calls.h"
+#include "support/config_bits.h"
 
 using namespace configqx;
 
@@ -24,16 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (sys.has_open_files()) std::abort();
 
     // The first byte also picks a configuration: save it, read it back.
-    LaunchConfig saved;
-    const char* stores[] = {"", "2", "a", "b"};
-    const std::uint8_t bits = data[0];
-    saved.file_store = stores[bits & 3];
-    saved.cad_store = bits & 4 ? "1" : "";
-    saved.graphics_printer = bits & 8 ? "9" : "";
-    saved.screen_mode = bits & 16 ? "e" : "";
-    saved.printer_toggle = bits & 32 ? "p" : "";
-    saved.zenith_toggle = bits & 64 ? "z" : "";
-    saved.description_toggle = bits & 128 ? "d" : "";
+    const LaunchConfig saved = testing::config_from_bits(data[0]);
     if (!save_launcher(saved, sys)) std::abort();
     if (sys.files["QXS.BAT"] != launcher_line(saved)) std::abort();
     LaunchConfig loaded = config;

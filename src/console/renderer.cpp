@@ -68,6 +68,9 @@ std::string Renderer::paint(const ScreenModel& target, bool cursor_visible) {
         if (cursor_visible_) out += "\x1b[?25l";
         cursor_visible_ = false;
         out += changes;
+        // Hidden, yet where the model has it, for terminals that show it
+        // anyway and for whoever reads the cursor position.
+        move_to(want_row, want_col, target, out);
     }
     return out;
 }

@@ -21,8 +21,8 @@ public:
     void set_terminal_size(int rows, int columns);
 
     // The bytes that bring the terminal from what it shows to `target`,
-    // leaving the terminal's cursor on the model's cursor when
-    // `cursor_visible`, hidden otherwise. Empty when nothing changed.
+    // leaving the terminal's cursor on the model's cursor, shown when
+    // `cursor_visible` and hidden otherwise. Empty when nothing changed.
     std::string paint(const ScreenModel& target, bool cursor_visible);
 
     // What the terminal shows, as far as the renderer knows.

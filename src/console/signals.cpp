@@ -14,7 +14,8 @@ namespace {
 int g_pipe[2] = {-1, -1};
 
 // Terminal state for the crash handler, written before it can run.
-int g_tty_fd = -1;
+int g_tty_in = -1;
+int g_tty_out = -1;
 termios g_settings{};
 char g_reset[128];
 std::size_t g_reset_length = 0;
@@ -32,8 +33,8 @@ void on_signal(int sig) {
 
 void on_crash(int sig) {
     if (g_have_terminal) {
-        [[maybe_unused]] ssize_t n = ::write(g_tty_fd, g_reset, g_reset_length);
-        ::tcsetattr(g_tty_fd, TCSAFLUSH, &g_settings);
+        [[maybe_unused]] ssize_t n = ::write(g_tty_out, g_reset, g_reset_length);
+        ::tcsetattr(g_tty_in, TCSAFLUSH, &g_settings);
     }
     ::signal(sig, SIG_DFL);
     ::raise(sig);
@@ -77,9 +78,11 @@ std::optional<int> SignalWatch::take() {
     return std::nullopt;
 }
 
-void SignalWatch::remember_terminal(int fd, const termios& settings, const std::string& reset) {
+void SignalWatch::remember_terminal(int in_fd, int out_fd, const termios& settings,
+                                    const std::string& reset) {
     g_have_terminal = 0;
-    g_tty_fd = fd;
+    g_tty_in = in_fd;
+    g_tty_out = out_fd;
     g_settings = settings;
     g_reset_length = std::min(reset.size(), sizeof g_reset);
     std::memcpy(g_reset, reset.data(), g_reset_length);

@@ -24,7 +24,8 @@ public:
 
     // What a crash must restore: the terminal settings and the bytes that
     // undo our terminal modes. Cleared with forget_terminal().
-    static void remember_terminal(int fd, const termios& settings, const std::string& reset);
+    static void remember_terminal(int in_fd, int out_fd, const termios& settings,
+                                  const std::string& reset);
     static void forget_terminal();
 };
 

@@ -43,7 +43,7 @@ TerminalConsole::TerminalConsole(Options options)
       glyphs_(options.utf8),
       renderer_(glyphs_, terminal_size(options.out_fd).rows, terminal_size(options.out_fd).columns),
       decoder_(decoder_options(options, raw_.erase_char())) {
-    SignalWatch::remember_terminal(options_.in_fd, raw_.original(), kLeaveModes);
+    SignalWatch::remember_terminal(options_.in_fd, options_.out_fd, raw_.original(), kLeaveModes);
 }
 
 TerminalConsole::~TerminalConsole() {

@@ -6,11 +6,10 @@
 
 #include "console/cp437.h"
 #include "console/key_decoder.h"
+#include "console/model_console.h"
 #include "console/renderer.h"
-#include "console/screen_model.h"
 #include "console/signals.h"
 #include "console/terminal_setup.h"
-#include "console/text_console.h"
 
 namespace configqx {
 
@@ -23,7 +22,7 @@ struct Interrupted {
 // The console on a real terminal. The screen model is the truth; the
 // terminal is painted from it by difference, in one write, whenever the
 // program waits for a key and when it ends.
-class TerminalConsole : public TextConsole {
+class TerminalConsole : public ModelConsole {
 public:
     struct Options {
         int in_fd = 0;
@@ -37,13 +36,6 @@ public:
     TerminalConsole(const TerminalConsole&) = delete;
     TerminalConsole& operator=(const TerminalConsole&) = delete;
 
-    void move_cursor(int row, int col) override { model_.move_cursor(row, col); }
-    void set_foreground(int colour) override { model_.set_foreground(colour); }
-    void put_text(std::string_view text) override { model_.put_text(text); }
-    void put_line(std::string_view text) override { model_.put_line(text); }
-    void clear_screen() override { model_.clear_screen(); }
-    int cursor_row() const override { return model_.cursor_row(); }
-    int cursor_column() const override { return model_.cursor_column(); }
     char wait_key() override;
     std::string poll_key() override;
     void play_tone(int frequency_hz, double duration_ticks) override;
@@ -68,7 +60,6 @@ private:
     Options options_;
     SignalWatch signals_;
     RawMode raw_;
-    ScreenModel model_;
     Cp437Glyphs glyphs_;
     Renderer renderer_;
     KeyDecoder decoder_;

@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/screen_model.h"
-#include "console/text_console.h"
+#include "console/model_console.h"
 
 namespace configqx {
 
@@ -24,7 +23,7 @@ struct Tone {
 
 // A console on the in-memory screen model, fed from a list of keys. Each
 // key is a key text as poll_key returns it ("a", "\r", or "\0" + scan code).
-class TestConsole : public TextConsole {
+class TestConsole : public ModelConsole {
 public:
     TestConsole() = default;
     explicit TestConsole(std::vector<std::string> keys) : keys_(keys.begin(), keys.end()) {}
@@ -35,13 +34,6 @@ public:
     // Called at every key read, before the key is taken.
     void on_key_read(std::function<void()> observer) { observer_ = std::move(observer); }
 
-    void move_cursor(int row, int col) override { screen_.move_cursor(row, col); }
-    void set_foreground(int colour) override { screen_.set_foreground(colour); }
-    void put_text(std::string_view text) override { screen_.put_text(text); }
-    void put_line(std::string_view text) override { screen_.put_line(text); }
-    void clear_screen() override { screen_.clear_screen(); }
-    int cursor_row() const override { return screen_.cursor_row(); }
-    int cursor_column() const override { return screen_.cursor_column(); }
     char wait_key() override;
     std::string poll_key() override;
     void play_tone(int frequency_hz, double duration_ticks) override {
@@ -51,7 +43,6 @@ public:
     void after_tone(int, int) override { ++after_tone_requests_; }
     void before_error() override { ++before_error_requests_; }
 
-    const ScreenModel& screen() const { return screen_; }
     const std::vector<Tone>& tones() const { return tones_; }
     const std::vector<int>& start_up_requests() const { return start_up_requests_; }
     int after_tone_requests() const { return after_tone_requests_; }
@@ -62,7 +53,6 @@ public:
 private:
     std::string next_key();
 
-    ScreenModel screen_;
     std::deque<std::string> keys_;
     std::function<void()> observer_;
     std::vector<Tone> tones_;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "config/launcher_format.h"
+#include "support/config_bits.h"
 #include "support/faulty_sys_calls.h"
 #include "support/temp_dir.h"
 
@@ -172,17 +173,9 @@ TEST(LauncherSave, ExactBytes) {
 TEST(LauncherSave, EveryCombinationOfCodesReadsBackAsSaved) {
     TempDirectory dir;
     PosixSysCalls sys;
-    const char* stores[] = {"", "2", "a", "b"};
-    for (int bits = 0; bits < 4 * 64; ++bits) {
-        LaunchConfig saved;
+    for (int bits = 0; bits < 256; ++bits) {
+        LaunchConfig saved = testing::config_from_bits(static_cast<std::uint8_t>(bits));
         saved.key_name = "RT";
-        saved.file_store = stores[bits & 3];
-        saved.cad_store = bits & 4 ? "1" : "";
-        saved.graphics_printer = bits & 8 ? "9" : "";
-        saved.screen_mode = bits & 16 ? "e" : "";
-        saved.printer_toggle = bits & 32 ? "p" : "";
-        saved.zenith_toggle = bits & 64 ? "z" : "";
-        saved.description_toggle = bits & 128 ? "d" : "";
         ASSERT_TRUE(save_launcher(saved, sys));
         LaunchConfig loaded = all_set();
         loaded.key_name = "RT";

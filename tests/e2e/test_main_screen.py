@@ -9,6 +9,7 @@ class MainScreen(unittest.TestCase):
         with Session() as s:
             s.wait_ready()
             assert_screen(self, s, START_TEXT, START_COLOURS)
+            self.assertEqual(s.cursor(), (23, 1))  # after the prompt's line end
             s.send("2")
             s.wait_for_text(6, "C:\\QX-TERR\\FILES\\")
             texts, colours = START_TEXT, START_COLOURS
