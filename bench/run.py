@@ -183,8 +183,16 @@ def main():
         rows.append(("peak memory at the key wait, KiB", f"{p.peak_memory_kib()}", "goal <= 3072"))
         p.close()
 
-        # A launcher file with a 1 GiB first line, switches at its end.
+        # Peak memory with a 16 MiB first line, to set beside the 1 GiB one.
         big = os.path.join(work, "QXS.BAT")
+        with open(big, "wb") as f:
+            f.write(b"qx-terr " + b"x" * (16 << 20) + b"e9\r\n")
+        p, _ = start_screen(work)
+        p.read_idle(first_timeout=0.1)
+        rows.append(("16 MiB line: peak memory, KiB", f"{p.peak_memory_kib()}", ""))
+        p.close()
+
+        # A launcher file with a 1 GiB first line, switches at its end.
         with open(big, "wb") as f:
             f.write(b"qx-terr ")
             block = b"x" * (1 << 20)
