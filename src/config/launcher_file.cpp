@@ -89,21 +89,23 @@ struct SaveTarget {
 
 std::optional<SaveTarget> find_save_target(const std::string& name, SysCalls& sys) {
     struct stat st{};
-    if (sys.lstat(name.c_str(), &st) != 0) {
+    if (retry_on_eintr([&] { return sys.lstat(name.c_str(), &st); }) != 0) {
         if (errno != ENOENT) return std::nullopt;
         return SaveTarget{name, static_cast<mode_t>(0666 & ~sys.current_umask())};
     }
     std::string path = name;
     if (S_ISLNK(st.st_mode)) {
         auto resolved = sys.realpath(name.c_str());
-        if (!resolved || sys.stat(resolved->c_str(), &st) != 0) return std::nullopt;
+        if (!resolved || retry_on_eintr([&] { return sys.stat(resolved->c_str(), &st); }) != 0) {
+            return std::nullopt;
+        }
         path = *resolved;
     }
     // Only a regular file that may be written is replaced: no write bit is
     // the read-only attribute, which holds for every user, root included.
     if (!S_ISREG(st.st_mode)) return std::nullopt;
     if ((st.st_mode & 0222) == 0) return std::nullopt;
-    if (sys.access(path.c_str(), W_OK) != 0) return std::nullopt;
+    if (retry_on_eintr([&] { return sys.access(path.c_str(), W_OK); }) != 0) return std::nullopt;
     return SaveTarget{path, static_cast<mode_t>(st.st_mode & 07777)};
 }
 
@@ -137,7 +139,9 @@ ReloadOutcome reload_launcher(LaunchConfig& config, SysCalls& sys) {
     // Only a regular file is read: a directory, a pipe or a device of
     // that name is a failure, never an endless or blocking read.
     struct stat st{};
-    if (sys.fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return ReloadOutcome::kFailed;
+    if (retry_on_eintr([&] { return sys.fstat(fd.get(), &st); }) != 0 || !S_ISREG(st.st_mode)) {
+        return ReloadOutcome::kFailed;
+    }
 
     static std::array<char, 128 * 1024> buffer;
     FirstLineScanner scanner;

@@ -146,9 +146,19 @@ void TerminalConsole::handle_signal(int sig) {
     }
 }
 
+std::string TerminalConsole::below_the_screen() const {
+    // The shell goes on below the lowest row the program left written, so
+    // that nothing of it is overwritten.
+    int last_written = 0;
+    for (int row = ScreenModel::kRows; row >= 1 && last_written == 0; --row) {
+        if (model_.row_text(row).find_first_not_of(' ') != std::string::npos) last_written = row;
+    }
+    if (last_written < model_.cursor_row()) return "";
+    return "\x1b[" + std::to_string(last_written) + ";1H\r\n";
+}
+
 void TerminalConsole::suspend_terminal() {
-    send(std::string("\x1b[") + std::to_string(std::min(model_.cursor_row(), 24)) + ";1H\r\n" +
-         kLeaveModes);
+    send(below_the_screen() + kLeaveModes);
     raw_.suspend();
 }
 
@@ -166,17 +176,7 @@ void TerminalConsole::finish() {
     std::string out = std::move(pending_setup_);
     out += renderer_.paint(model_, true);
     out.append(static_cast<std::size_t>(bells_), '\a');
-    // The shell prompt goes below the lowest row the program left written,
-    // so that nothing of it is overwritten.
-    int last_written = 0;
-    for (int row = ScreenModel::kRows; row >= 1 && last_written == 0; --row) {
-        if (model_.row_text(row).find_first_not_of(' ') != std::string::npos) {
-            last_written = row;
-        }
-    }
-    if (last_written >= model_.cursor_row()) {
-        out += "\x1b[" + std::to_string(last_written) + ";1H\r\n";
-    }
+    out += below_the_screen();
     out += kLeaveModes;
     write_fully(options_.out_fd, out);
     raw_.suspend();

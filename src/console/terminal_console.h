@@ -54,6 +54,8 @@ private:
     void send(const std::string& bytes);
     void wait_for_input(int timeout_ms);
     void handle_signal(int sig);
+    // Moves the cursor below what the program shows, for the shell.
+    std::string below_the_screen() const;
     void suspend_terminal();
     void resume_terminal();
 

@@ -276,6 +276,72 @@ TEST(LauncherSave, EveryFailingStepLeavesTheOldFileAndNoTemporaryFile) {
     }
 }
 
+// Every call of a save, in turn, failing with each error a disk gives.
+TEST(LauncherSave, EachCallFailingInTurn) {
+    int calls = 0;
+    {
+        TempDirectory dir;
+        dir.write("QXS.BAT", "qx-terr a\r\n");
+        FaultySysCalls counting;
+        ASSERT_TRUE(save_launcher(all_set(), counting));
+        calls = counting.total_calls();
+    }
+    ASSERT_GE(calls, 8);
+    for (int nth = 1; nth <= calls; ++nth) {
+        for (int error : {ENOSPC, EIO, EACCES, EROFS, EINTR}) {
+            SCOPED_TRACE("call " + std::to_string(nth) + " errno " + std::to_string(error));
+            TempDirectory dir;
+            dir.write("QXS.BAT", "qx-terr a\r\n");
+            FaultySysCalls sys;
+            sys.fail_call_number(nth, error);
+            const bool saved = save_launcher(all_set(), sys);
+            EXPECT_EQ(dir.listing(), "QXS.BAT");  // never a temporary file left
+            if (error == EINTR) {
+                EXPECT_TRUE(saved);  // an interrupted call is made again
+                EXPECT_EQ(dir.read("QXS.BAT"), "qx-terr b19epzd\r\n");
+                continue;
+            }
+            EXPECT_FALSE(saved);
+            // Until the rename the old file stands; after it only the sync of
+            // the directory can fail, and the new file is then in place.
+            const bool renamed = sys.count(Call::kRename) == 1 && sys.failed() != Call::kRename;
+            EXPECT_EQ(dir.read("QXS.BAT"), renamed ? "qx-terr b19epzd\r\n" : "qx-terr a\r\n");
+        }
+    }
+}
+
+TEST(LauncherReload, EachCallFailingInTurn) {
+    int calls = 0;
+    {
+        TempDirectory dir;
+        dir.write("QXS.BAT", "qx-terr e\r\n");
+        FaultySysCalls counting;
+        LaunchConfig config;
+        ASSERT_EQ(reload_launcher(config, counting), ReloadOutcome::kLoaded);
+        calls = counting.total_calls();
+    }
+    for (int nth = 1; nth <= calls; ++nth) {
+        for (int error : {ENOSPC, EIO, EACCES, EROFS, EINTR}) {
+            SCOPED_TRACE("call " + std::to_string(nth) + " errno " + std::to_string(error));
+            TempDirectory dir;
+            dir.write("QXS.BAT", "qx-terr e\r\n");
+            FaultySysCalls sys;
+            sys.fail_call_number(nth, error);
+            LaunchConfig config = all_set();
+            const ReloadOutcome outcome = reload_launcher(config, sys);
+            // The final close may fail after the line was read: it is read.
+            const bool closing = sys.count(Call::kClose) > 0 && nth == calls;
+            if (error == EINTR || closing) {
+                EXPECT_EQ(outcome, ReloadOutcome::kLoaded);
+                EXPECT_EQ(codes(config), "___e___");
+            } else {
+                EXPECT_EQ(outcome, ReloadOutcome::kFailed);
+                EXPECT_EQ(config, all_set());  // codes change only after a good read
+            }
+        }
+    }
+}
+
 TEST(LauncherSave, InterruptedCallsAndShortWritesAreCompleted) {
     for (Call call : {Call::kOpen, Call::kWrite, Call::kFsync, Call::kFchmod, Call::kRename}) {
         SCOPED_TRACE(static_cast<int>(call));

@@ -8,11 +8,18 @@
 namespace configqx::testing {
 
 bool FaultySysCalls::should_fail(Call which) {
+    if (++calls_ == any_nth_) {
+        ++counts_[which];
+        failed_ = which;
+        errno = any_error_;
+        return true;
+    }
     int n = ++counts_[which];
     auto it = faults_.find(which);
     if (it == faults_.end()) return false;
     const Fault& f = it->second;
     if (n < f.nth || n >= f.nth + f.times) return false;
+    failed_ = which;
     errno = f.error;
     return true;
 }

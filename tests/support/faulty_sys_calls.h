@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,19 @@ public:
     // The nth call (from 1) of `which` fails with `error`; with `times`
     // above 1 the calls after it fail too.
     void fail(Call which, int nth, int error, int times = 1) { faults_[which] = {nth, error, times}; }
+    // The nth call of any kind (from 1) fails with `error`.
+    void fail_call_number(int nth, int error) {
+        any_nth_ = nth;
+        any_error_ = error;
+    }
     // Every write takes at most `bytes` bytes.
     void limit_writes(std::size_t bytes) { write_limit_ = bytes; }
     int count(Call which) const {
         auto it = counts_.find(which);
         return it == counts_.end() ? 0 : it->second;
     }
+    // The kind of the call that was made to fail, once one was.
+    std::optional<Call> failed() const { return failed_; }
     int total_calls() const {
         int n = 0;
         for (auto& [call, c] : counts_) n += c;
@@ -55,6 +63,10 @@ private:
     std::map<Call, Fault> faults_;
     std::map<Call, int> counts_;
     std::size_t write_limit_ = 0;
+    int any_nth_ = 0;
+    int any_error_ = 0;
+    int calls_ = 0;
+    std::optional<Call> failed_;
 };
 
 }  // namespace configqx::testing
