@@ -16,7 +16,7 @@ namespace configqx::fuzzing {
 // A current directory held in memory: regular files only, plus "." itself.
 // Reads come in small pieces so that the line scanner meets every split.
 class MemorySysCalls : public SysCalls {
-public:
+  public:
     std::map<std::string, std::string> files;
     int files_created = 0;  // creations of a file that is then renamed into place
     int renames = 0;
@@ -84,7 +84,7 @@ public:
 
     bool has_open_files() const { return !open_.empty(); }
 
-private:
+  private:
     struct Open {
         std::string name;
         std::size_t offset;

@@ -10,7 +10,8 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
     } else if (args.size() == 1 && args[0] == "--version") {
         result.action = CommandLine::Action::kVersion;
     } else {
-        const std::string& bad = (args[0] == "--help" || args[0] == "--version") ? args[1] : args[0];
+        const std::string& bad =
+            (args[0] == "--help" || args[0] == "--version") ? args[1] : args[0];
         result.action = CommandLine::Action::kUsageError;
         result.error = "configqx: unexpected argument '" + bad + "'; try 'configqx --help'";
     }
@@ -36,6 +37,8 @@ std::string usage_text() {
            "terminal error.\n";
 }
 
-std::string version_text() { return "configqx 1.01\n"; }
+std::string version_text() {
+    return "configqx 1.01\n";
+}
 
 }  // namespace configqx

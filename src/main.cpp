@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
         case CommandLine::Action::kRun: break;
     }
 
-    if (auto problem = configqx::terminal_problem(STDIN_FILENO, STDOUT_FILENO, std::getenv("TERM"))) {
+    if (auto problem =
+            configqx::terminal_problem(STDIN_FILENO, STDOUT_FILENO, std::getenv("TERM"))) {
         std::cerr << *problem << '\n';
         return kUsageStatus;
     }

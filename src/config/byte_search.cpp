@@ -34,12 +34,11 @@ CONFIGQX_AVX2 inline std::uint32_t hits(__m256i classified) {
 // Searches 64 bytes a step; returns the first hit, or where the tail of
 // fewer than 64 bytes begins.
 CONFIGQX_AVX2 std::size_t find_avx2(const std::uint8_t* data, std::size_t size,
-                                    const std::uint8_t* low_table,
-                                    const std::uint8_t* high_table) {
-    const __m256i low = _mm256_broadcastsi128_si256(
-        _mm_load_si128(reinterpret_cast<const __m128i*>(low_table)));
-    const __m256i high = _mm256_broadcastsi128_si256(
-        _mm_load_si128(reinterpret_cast<const __m128i*>(high_table)));
+                                    const std::uint8_t* low_table, const std::uint8_t* high_table) {
+    const __m256i low =
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(low_table)));
+    const __m256i high =
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(high_table)));
     std::size_t i = 0;
     for (; i + 64 <= size; i += 64) {
         const auto* p = reinterpret_cast<const __m256i*>(data + i);
@@ -47,7 +46,8 @@ CONFIGQX_AVX2 std::size_t find_avx2(const std::uint8_t* data, std::size_t size,
         __m256i b = classify(_mm256_loadu_si256(p + 1), low, high);
         __m256i any = _mm256_or_si256(a, b);
         if (_mm256_testz_si256(any, any)) continue;
-        if (std::uint32_t first = hits(a)) return i + static_cast<std::size_t>(__builtin_ctz(first));
+        if (std::uint32_t first = hits(a))
+            return i + static_cast<std::size_t>(__builtin_ctz(first));
         return i + 32 + static_cast<std::size_t>(__builtin_ctz(hits(b)));
     }
     return i;

@@ -10,7 +10,7 @@ namespace configqx {
 // searched for fast: a long first line of a launcher file is searched at
 // memory speed.
 class ByteSet {
-public:
+  public:
     void add(std::uint8_t b);
     void remove(std::uint8_t b);
     bool contains(std::uint8_t b) const { return members_[b]; }
@@ -19,7 +19,7 @@ public:
     // size when there is none.
     std::size_t find_first(const std::uint8_t* data, std::size_t size) const;
 
-private:
+  private:
     void rebuild();
 
     std::array<bool, 256> members_{};

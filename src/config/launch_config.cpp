@@ -11,7 +11,9 @@ std::string padded(std::string text, std::size_t width) {
     return text;
 }
 
-void flip(std::string& code, const char* letter) { code = code.empty() ? letter : ""; }
+void flip(std::string& code, const char* letter) {
+    code = code.empty() ? letter : "";
+}
 
 }  // namespace
 
@@ -32,23 +34,12 @@ void LaunchConfig::apply_option_key(char key) {
         case '4':  // one code moves CADD batch files and DXF files together
             flip(cad_store, "1");
             break;
-        case '5':
-            flip(graphics_printer, "9");
-            break;
-        case '6':
-            flip(screen_mode, "e");
-            break;
-        case '7':
-            flip(description_toggle, "d");
-            break;
-        case '8':
-            flip(printer_toggle, "p");
-            break;
-        case '9':
-            flip(zenith_toggle, "z");
-            break;
-        default:
-            break;
+        case '5': flip(graphics_printer, "9"); break;
+        case '6': flip(screen_mode, "e"); break;
+        case '7': flip(description_toggle, "d"); break;
+        case '8': flip(printer_toggle, "p"); break;
+        case '9': flip(zenith_toggle, "z"); break;
+        default: break;
     }
 }
 

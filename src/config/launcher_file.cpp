@@ -14,7 +14,7 @@ namespace {
 
 // Owns one descriptor; closes it unless it was closed explicitly.
 class Descriptor {
-public:
+  public:
     Descriptor(SysCalls& sys, int fd) : sys_(sys), fd_(fd) {}
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
@@ -31,7 +31,7 @@ public:
         return sys_.close(fd) == 0 || errno == EINTR;
     }
 
-private:
+  private:
     SysCalls& sys_;
     int fd_;
 };
@@ -88,7 +88,7 @@ struct SaveTarget {
 };
 
 std::optional<SaveTarget> find_save_target(const std::string& name, SysCalls& sys) {
-    struct stat st{};
+    struct stat st {};
     if (retry_on_eintr([&] { return sys.lstat(name.c_str(), &st); }) != 0) {
         if (errno != ENOENT) return std::nullopt;
         return SaveTarget{name, static_cast<mode_t>(0666 & ~sys.current_umask())};
@@ -138,7 +138,7 @@ ReloadOutcome reload_launcher(LaunchConfig& config, SysCalls& sys) {
 
     // Only a regular file is read: a directory, a pipe or a device of
     // that name is a failure, never an endless or blocking read.
-    struct stat st{};
+    struct stat st {};
     if (retry_on_eintr([&] { return sys.fstat(fd.get(), &st); }) != 0 || !S_ISREG(st.st_mode)) {
         return ReloadOutcome::kFailed;
     }

@@ -1,6 +1,5 @@
 #include "config/launcher_format.h"
 
-
 namespace configqx {
 
 std::string switch_string(const LaunchConfig& c) {
@@ -14,7 +13,9 @@ std::string launcher_line(const LaunchConfig& config) {
 
 namespace {
 constexpr char kSwitchCharacters[] = "2aAbB19eEzZpPdD";
-bool is_line_end(unsigned char b) { return b == '\r' || b == '\n'; }
+bool is_line_end(unsigned char b) {
+    return b == '\r' || b == '\n';
+}
 }  // namespace
 
 FirstLineScanner::FirstLineScanner() {

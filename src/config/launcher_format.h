@@ -22,7 +22,7 @@ std::string launcher_line(const LaunchConfig& config);
 // in constant memory: the first eight characters are skipped, and the rest
 // up to the line end is only searched for switch characters.
 class FirstLineScanner {
-public:
+  public:
     FirstLineScanner();
 
     // Returns the number of bytes of `chunk` that belong to the first line
@@ -35,7 +35,7 @@ public:
     // Sets all seven codes from the switch part seen so far.
     void apply_to(LaunchConfig& config) const;
 
-private:
+  private:
     std::array<bool, 256> seen_{};
     // The line ends and the switch characters not seen yet.
     ByteSet wanted_;

@@ -13,7 +13,7 @@ namespace configqx {
 // that tests can make any of them fail. Each mirrors its POSIX namesake:
 // -1 and errno on failure.
 class SysCalls {
-public:
+  public:
     virtual ~SysCalls() = default;
     virtual int open(const char* path, int flags, mode_t mode) = 0;
     virtual ssize_t read(int fd, void* buf, std::size_t count) = 0;
@@ -34,7 +34,7 @@ public:
 
 // The real calls.
 class PosixSysCalls : public SysCalls {
-public:
+  public:
     int open(const char* path, int flags, mode_t mode) override;
     ssize_t read(int fd, void* buf, std::size_t count) override;
     ssize_t write(int fd, const void* buf, std::size_t count) override;

@@ -9,11 +9,11 @@ namespace configqx {
 // How each code page 437 byte is shown on the terminal: UTF-8 where the
 // locale is UTF-8, plain ASCII stand-ins otherwise.
 class Cp437Glyphs {
-public:
+  public:
     explicit Cp437Glyphs(bool utf8_terminal);
     const std::string& operator[](std::uint8_t ch) const { return glyphs_[ch]; }
 
-private:
+  private:
     std::array<std::string, 256> glyphs_;
 };
 

@@ -31,7 +31,8 @@ bool write_fully(int fd, std::string_view data, WriteFn&& write_fn) {
 }
 
 inline bool write_fully(int fd, std::string_view data) {
-    return write_fully(fd, data, [](int f, const void* b, std::size_t n) { return ::write(f, b, n); });
+    return write_fully(fd, data,
+                       [](int f, const void* b, std::size_t n) { return ::write(f, b, n); });
 }
 
 }  // namespace configqx

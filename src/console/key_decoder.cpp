@@ -13,8 +13,12 @@ constexpr std::size_t kMaxParams = 16;
 // A character the keyboard can send that code page 437 does not hold.
 constexpr char kUnmappable = static_cast<char>(0xFF);
 
-bool is_param(unsigned char b) { return b >= 0x20 && b <= 0x3F; }
-bool is_final(unsigned char b) { return b >= 0x40 && b <= 0x7E; }
+bool is_param(unsigned char b) {
+    return b >= 0x20 && b <= 0x3F;
+}
+bool is_final(unsigned char b) {
+    return b >= 0x40 && b <= 0x7E;
+}
 
 // The first number of a parameter string such as "5" or "1;5".
 int first_param(const std::string& params) {
@@ -43,15 +47,24 @@ char letter_key(unsigned char final_byte) {
 
 char tilde_key(int n) {
     switch (n) {
-        case 1: case 7: return scan::kHome;
+        case 1:
+        case 7: return scan::kHome;
         case 2: return scan::kInsert;
         case 3: return scan::kDelete;
-        case 4: case 8: return scan::kEnd;
+        case 4:
+        case 8: return scan::kEnd;
         case 5: return scan::kPageUp;
         case 6: return scan::kPageDown;
-        case 11: case 12: case 13: case 14: case 15: return static_cast<char>(scan::kF1 + n - 11);
-        case 17: case 18: case 19: case 20: case 21:
-            return static_cast<char>(scan::kF1 + 5 + n - 17);
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15: return static_cast<char>(scan::kF1 + n - 11);
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21: return static_cast<char>(scan::kF1 + 5 + n - 17);
         case 23: return scan::kF11;
         case 24: return scan::kF12;
         default: return 0;
@@ -125,9 +138,7 @@ void KeyDecoder::ground(unsigned char b) {
 
 void KeyDecoder::feed_byte(unsigned char b) {
     switch (state_) {
-        case State::kGround:
-            ground(b);
-            return;
+        case State::kGround: ground(b); return;
         case State::kEscape:
             if (b == '[') {
                 state_ = State::kCsi;

@@ -26,9 +26,9 @@ inline constexpr char kF11 = static_cast<char>(133), kF12 = static_cast<char>(13
 // code for a cursor or function key, or character 0 alone for a sequence
 // that names no key we know.
 class KeyDecoder {
-public:
+  public:
     struct Options {
-        bool utf8 = true;               // multi-byte characters become one key
+        bool utf8 = true;                // multi-byte characters become one key
         unsigned char erase_char = 127;  // the terminal's erase character
         int escape_wait_ms = 50;         // longest gap inside one sequence
     };
@@ -44,7 +44,7 @@ public:
     std::optional<std::string> next_key();
     bool has_key() const { return !keys_.empty(); }
 
-private:
+  private:
     enum class State { kGround, kEscape, kCsi, kCsiBracket, kSs3, kUtf8 };
 
     void feed_byte(unsigned char b);

@@ -9,7 +9,7 @@ namespace configqx {
 // console and the terminal console both build on it, so the program sees
 // the same write rules in tests and on a real terminal.
 class ModelConsole : public TextConsole {
-public:
+  public:
     void move_cursor(int row, int col) override { model_.move_cursor(row, col); }
     void set_foreground(int colour) override { model_.set_foreground(colour); }
     void put_text(std::string_view text) override { model_.put_text(text); }
@@ -20,7 +20,7 @@ public:
 
     const ScreenModel& screen() const { return model_; }
 
-protected:
+  protected:
     ScreenModel model_;
 };
 

@@ -129,9 +129,10 @@ void Renderer::set_colour(int colour, std::string& out) {
 }
 
 std::string Renderer::move_sequence(int row, int col) const {
-    std::string best = "\x1b[" + (row == 1 && col == 1 ? std::string()
-                                  : col == 1           ? std::to_string(row)
-                                            : std::to_string(row) + ";" + std::to_string(col)) +
+    std::string best = "\x1b[" +
+                       (row == 1 && col == 1 ? std::string()
+                        : col == 1           ? std::to_string(row)
+                                             : std::to_string(row) + ";" + std::to_string(col)) +
                        "H";
     if (cursor_.row == 0) return best;
 

@@ -12,7 +12,7 @@ namespace configqx {
 // picture of what the terminal shows and sends only the cells that differ,
 // with the cheapest cursor moves and as few colour changes as it can.
 class Renderer {
-public:
+  public:
     Renderer(const Cp437Glyphs& glyphs, int terminal_rows, int terminal_columns);
 
     // The terminal's content is unknown (at start, after a resize or a
@@ -28,7 +28,7 @@ public:
     // What the terminal shows, as far as the renderer knows.
     const Cell& shown(int row, int col) const { return shown_[row - 1][col - 1]; }
 
-private:
+  private:
     struct Cursor {
         int row = 0;  // 0: unknown
         int col = 0;  // 0: unknown

@@ -11,7 +11,9 @@ void ScreenModel::move_cursor(int row, int col) {
     ++version_;
 }
 
-void ScreenModel::set_foreground(int colour) { colour_ = static_cast<std::uint8_t>(colour & 15); }
+void ScreenModel::set_foreground(int colour) {
+    colour_ = static_cast<std::uint8_t>(colour & 15);
+}
 
 void ScreenModel::put_text(std::string_view text) {
     for (char c : text) put_char(static_cast<std::uint8_t>(c));

@@ -17,7 +17,7 @@ struct Cell {
 // on: character 29 steps the cursor left, the last column of a row holds
 // the cursor until a line end, and nothing ever scrolls.
 class ScreenModel {
-public:
+  public:
     static constexpr int kRows = 25;
     static constexpr int kColumns = 80;
     static constexpr std::uint8_t kCursorLeft = 29;
@@ -38,7 +38,7 @@ public:
     // Bumped on every change of a cell or of the cursor.
     std::uint64_t version() const { return version_; }
 
-private:
+  private:
     void put_char(std::uint8_t ch);
     void line_end();
 

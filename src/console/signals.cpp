@@ -41,7 +41,7 @@ void on_crash(int sig) {
 }
 
 void install(int sig, void (*handler)(int)) {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = handler == on_crash ? SA_RESETHAND : SA_RESTART;
@@ -70,7 +70,9 @@ SignalWatch::~SignalWatch() {
     }
 }
 
-int SignalWatch::wake_fd() const { return g_pipe[0]; }
+int SignalWatch::wake_fd() const {
+    return g_pipe[0];
+}
 
 std::optional<int> SignalWatch::take() {
     unsigned char byte;
@@ -89,7 +91,9 @@ void SignalWatch::remember_terminal(int in_fd, int out_fd, const termios& settin
     g_have_terminal = 1;
 }
 
-void SignalWatch::forget_terminal() { g_have_terminal = 0; }
+void SignalWatch::forget_terminal() {
+    g_have_terminal = 0;
+}
 
 void stop_self() {
     ::signal(SIGTSTP, SIG_DFL);

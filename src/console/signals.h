@@ -1,9 +1,9 @@
 #pragma once
 
+#include <termios.h>
+
 #include <optional>
 #include <string>
-
-#include <termios.h>
 
 namespace configqx {
 
@@ -12,7 +12,7 @@ namespace configqx {
 // are the exception: they restore the terminal on the spot from state made
 // ready beforehand, with async-signal-safe calls only, and die.
 class SignalWatch {
-public:
+  public:
     SignalWatch();
     ~SignalWatch();
     SignalWatch(const SignalWatch&) = delete;

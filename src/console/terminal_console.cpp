@@ -68,9 +68,13 @@ char TerminalConsole::wait_key() {
     return key && !key->empty() ? (*key)[0] : '\0';
 }
 
-std::string TerminalConsole::poll_key() { return read_key(false, true).value_or(""); }
+std::string TerminalConsole::poll_key() {
+    return read_key(false, true).value_or("");
+}
 
-void TerminalConsole::play_tone(int, double) { ++bells_; }
+void TerminalConsole::play_tone(int, double) {
+    ++bells_;
+}
 
 std::optional<std::string> TerminalConsole::read_key(bool wait_for_ever, bool cursor_visible) {
     const std::int64_t give_up = now_ms() + kPollWaitMs;
@@ -78,7 +82,8 @@ std::optional<std::string> TerminalConsole::read_key(bool wait_for_ever, bool cu
         if (auto key = decoder_.next_key()) return key;
         paint(cursor_visible);
         const std::int64_t now = now_ms();
-        int timeout = wait_for_ever ? -1 : static_cast<int>(std::max<std::int64_t>(0, give_up - now));
+        int timeout =
+            wait_for_ever ? -1 : static_cast<int>(std::max<std::int64_t>(0, give_up - now));
         if (auto deadline = decoder_.deadline()) {
             int until = static_cast<int>(std::max<std::int64_t>(0, *deadline - now));
             timeout = timeout < 0 ? until : std::min(timeout, until);
@@ -141,8 +146,7 @@ void TerminalConsole::handle_signal(int sig) {
             stop_self();
             resume_terminal();
             return;
-        default:
-            throw Interrupted{sig};
+        default: throw Interrupted{sig};
     }
 }
 

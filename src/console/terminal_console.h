@@ -23,7 +23,7 @@ struct Interrupted {
 // terminal is painted from it by difference, in one write, whenever the
 // program waits for a key and when it ends.
 class TerminalConsole : public ModelConsole {
-public:
+  public:
     struct Options {
         int in_fd = 0;
         int out_fd = 1;
@@ -48,7 +48,7 @@ public:
     // it was found. Runs once; the destructor calls it too.
     void finish();
 
-private:
+  private:
     std::optional<std::string> read_key(bool wait_for_ever, bool cursor_visible);
     void paint(bool cursor_visible);
     void send(const std::string& bytes);

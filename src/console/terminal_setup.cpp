@@ -56,7 +56,9 @@ RawMode::RawMode(int fd) : fd_(fd) {
     resume();
 }
 
-RawMode::~RawMode() { suspend(); }
+RawMode::~RawMode() {
+    suspend();
+}
 
 void RawMode::suspend() {
     if (!active_) return;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <termios.h>
+
 #include <optional>
 #include <string>
-
-#include <termios.h>
 
 namespace configqx {
 
@@ -23,7 +23,7 @@ std::optional<std::string> terminal_problem(int in_fd, int out_fd, const char* t
 // no echo, Enter as 13, the signal keys still working. Restores the exact
 // settings it found on suspend() and in its destructor.
 class RawMode {
-public:
+  public:
     explicit RawMode(int fd);
     ~RawMode();
     RawMode(const RawMode&) = delete;
@@ -35,7 +35,7 @@ public:
     const termios& original() const { return original_; }
     unsigned char erase_char() const { return original_.c_cc[VERASE]; }
 
-private:
+  private:
     int fd_;
     termios original_{};
     termios raw_{};

@@ -17,6 +17,8 @@ char TestConsole::wait_key() {
     return key.empty() ? '\0' : key[0];
 }
 
-std::string TestConsole::poll_key() { return next_key(); }
+std::string TestConsole::poll_key() {
+    return next_key();
+}
 
 }  // namespace configqx

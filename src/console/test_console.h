@@ -24,7 +24,7 @@ struct Tone {
 // A console on the in-memory screen model, fed from a list of keys. Each
 // key is a key text as poll_key returns it ("a", "\r", or "\0" + scan code).
 class TestConsole : public ModelConsole {
-public:
+  public:
     TestConsole() = default;
     explicit TestConsole(std::vector<std::string> keys) : keys_(keys.begin(), keys.end()) {}
 
@@ -50,7 +50,7 @@ public:
     std::size_t keys_left() const { return keys_.size(); }
     std::size_t keys_read() const { return keys_read_; }
 
-private:
+  private:
     std::string next_key();
 
     std::deque<std::string> keys_;

@@ -9,7 +9,7 @@ namespace configqx {
 // Rows and columns are 1-based; the screen is 25 rows of 80 columns and
 // characters are single code page 437 bytes.
 class TextConsole {
-public:
+  public:
     virtual ~TextConsole() = default;
 
     virtual void move_cursor(int row, int col) = 0;

@@ -25,7 +25,7 @@ enum class Step {
 
 // The whole program on one console and one file system.
 class ControlLoop {
-public:
+  public:
     ControlLoop(TextConsole& console, SysCalls& sys) : console_(console), sys_(sys) {}
 
     // Runs from start-up to the end; returns the exit status: 0 after Quit
@@ -34,7 +34,7 @@ public:
 
     const LaunchConfig& config() const { return config_; }
 
-private:
+  private:
     Step run_step(Step step);
     Step start_up();
     Step reload();

@@ -11,9 +11,13 @@ constexpr int kMenuColour = 3;
 constexpr int kValueColour = 11;
 constexpr int kPromptColour = 10;
 
-std::string chars(int count, unsigned char c) { return std::string(count, static_cast<char>(c)); }
+std::string chars(int count, unsigned char c) {
+    return std::string(count, static_cast<char>(c));
+}
 
-std::string blanks(int count) { return std::string(count, ' '); }
+std::string blanks(int count) {
+    return std::string(count, ' ');
+}
 
 std::string with_width(std::string text, std::size_t width) {
     text.resize(width, ' ');
@@ -31,7 +35,9 @@ constexpr const char* kLabels[] = {
 // Rows 15, 16 and 18 hold a 70-character menu line. The row is blanked on
 // to column 79 behind it, as every other menu row is, because the help
 // pages write up to column 73 and must not show through.
-std::string command_row(const char* text) { return with_width(blanks(13) + text, 70) + blanks(8); }
+std::string command_row(const char* text) {
+    return with_width(blanks(13) + text, 70) + blanks(8);
+}
 
 }  // namespace
 

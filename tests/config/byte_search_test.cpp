@@ -53,7 +53,8 @@ TEST(ByteSet, AgreesWithANaiveSearchOnRandomData) {
         ByteSet set;
         for (int k = 0; k < 1 + round % 6; ++k) set.add(static_cast<std::uint8_t>(random() % 128));
         std::string data(random() % 400, '\0');
-        for (char& c : data) c = static_cast<char>(random() % (round % 2 ? 256 : 40) + (round % 2 ? 0 : 60));
+        for (char& c : data)
+            c = static_cast<char>(random() % (round % 2 ? 256 : 40) + (round % 2 ? 0 : 60));
         ASSERT_EQ(find(data, set), naive(data, set)) << round;
     }
 }

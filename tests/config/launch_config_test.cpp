@@ -7,7 +7,9 @@
 namespace configqx {
 namespace {
 
-std::string trimmed(const std::string& s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
+std::string trimmed(const std::string& s) {
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+}
 
 TEST(LaunchConfig, StartsWithQxsAndEmptyCodes) {
     LaunchConfig c;
@@ -20,8 +22,14 @@ TEST(LaunchConfig, StartsWithQxsAndEmptyCodes) {
 
 TEST(LaunchConfig, DefaultDisplayTextsAre29Wide) {
     const auto t = LaunchConfig{}.display_texts();
-    const char* expected[] = {"Current Subdirectory", "Current Subdirectory",
-                              "Current Subdirectory", "24 pin Epson", "CGA", "OFF", "OFF", "OFF"};
+    const char* expected[] = {"Current Subdirectory",
+                              "Current Subdirectory",
+                              "Current Subdirectory",
+                              "24 pin Epson",
+                              "CGA",
+                              "OFF",
+                              "OFF",
+                              "OFF"};
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(t[i], std::string(expected[i]) + std::string(29 - std::strlen(expected[i]), ' '));
     }
@@ -33,7 +41,9 @@ TEST(LaunchConfig, KeyTwoCyclesThroughFourStoresWithCadLinesFollowing) {
         const char* code;
         const char* text;
         std::size_t width;
-    } steps[] = {{"2", "C:\\QX-TERR\\FILES\\", 33}, {"a", "A:", 33}, {"b", "B:", 33},
+    } steps[] = {{"2", "C:\\QX-TERR\\FILES\\", 33},
+                 {"a", "A:", 33},
+                 {"b", "B:", 33},
                  {"", "Current Subdirectory", 29}};
     for (const auto& step : steps) {
         c.apply_option_key('2');
@@ -88,7 +98,8 @@ TEST(LaunchConfig, EachFlipChangesOneCodeAndOneLineAndUndoesItself) {
         const auto after = c.display_texts();
         for (int line = 0; line < 8; ++line) {
             if (line == f.line) {
-                EXPECT_EQ(after[line], std::string(f.text) + std::string(33 - std::strlen(f.text), ' '));
+                EXPECT_EQ(after[line],
+                          std::string(f.text) + std::string(33 - std::strlen(f.text), ' '));
             } else {
                 EXPECT_EQ(after[line], before[line]);
             }

@@ -1,11 +1,11 @@
 #include "config/launcher_file.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <gtest/gtest.h>
 
 #include "config/launcher_format.h"
 #include "support/config_bits.h"
@@ -22,9 +22,9 @@ using testing::TempDirectory;
 std::string codes(const LaunchConfig& c) {
     // In file order, with '_' for an empty code, so every case is visible.
     std::string out;
-    for (const std::string* code : {&c.file_store, &c.cad_store, &c.graphics_printer,
-                                    &c.screen_mode, &c.printer_toggle, &c.zenith_toggle,
-                                    &c.description_toggle}) {
+    for (const std::string* code :
+         {&c.file_store, &c.cad_store, &c.graphics_printer, &c.screen_mode, &c.printer_toggle,
+          &c.zenith_toggle, &c.description_toggle}) {
         out += code->empty() ? "_" : *code;
     }
     return out;
@@ -106,9 +106,12 @@ TEST(LauncherReload, FailuresOfEachCallTakeTheErrorRouteAndInterruptionsAreRetri
         int error;
         ReloadOutcome outcome;
     } cases[] = {
-        {Call::kOpen, EACCES, ReloadOutcome::kFailed}, {Call::kOpen, EIO, ReloadOutcome::kFailed},
-        {Call::kOpen, ENOENT, ReloadOutcome::kMissing}, {Call::kFstat, EIO, ReloadOutcome::kFailed},
-        {Call::kRead, EIO, ReloadOutcome::kFailed},    {Call::kOpen, EINTR, ReloadOutcome::kLoaded},
+        {Call::kOpen, EACCES, ReloadOutcome::kFailed},
+        {Call::kOpen, EIO, ReloadOutcome::kFailed},
+        {Call::kOpen, ENOENT, ReloadOutcome::kMissing},
+        {Call::kFstat, EIO, ReloadOutcome::kFailed},
+        {Call::kRead, EIO, ReloadOutcome::kFailed},
+        {Call::kOpen, EINTR, ReloadOutcome::kLoaded},
         {Call::kRead, EINTR, ReloadOutcome::kLoaded},
     };
     for (const auto& c : cases) {
@@ -126,8 +129,8 @@ TEST(LauncherReload, FailuresOfEachCallTakeTheErrorRouteAndInterruptionsAreRetri
 TEST(LauncherReload, ReadsOnlyTheFirstLineOfAHugeFileInSmallSteps) {
     TempDirectory dir;
     // A first line of 3 MiB with its switch at the end, then 3 MiB more.
-    std::string content = "qx-terr " + std::string(3 << 20, 'x') + "e\r\n" +
-                          std::string(3 << 20, 'b');
+    std::string content =
+        "qx-terr " + std::string(3 << 20, 'x') + "e\r\n" + std::string(3 << 20, 'b');
     dir.write("QXS.BAT", content);
     FaultySysCalls sys;
     LaunchConfig config;
@@ -191,7 +194,7 @@ TEST(LauncherSave, ReplacesAnExistingFileAndKeepsItsPermissionBits) {
     PosixSysCalls sys;
     ASSERT_TRUE(save_launcher(LaunchConfig{}, sys));
     EXPECT_EQ(dir.read("QXS.BAT"), "qx-terr \r\n");
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat("QXS.BAT", &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(dir.listing(), "QXS.BAT");
@@ -204,7 +207,7 @@ TEST(LauncherSave, NewFileGetsTheUsualModeLessTheUmask) {
     bool ok = save_launcher(LaunchConfig{}, sys);
     ::umask(old);
     ASSERT_TRUE(ok);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat("QXS.BAT", &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
@@ -216,7 +219,7 @@ TEST(LauncherSave, WritesThroughASymbolicLink) {
     ASSERT_EQ(::symlink("real/TARGET.BAT", "QXS.BAT"), 0);
     PosixSysCalls sys;
     ASSERT_TRUE(save_launcher(all_set(), sys));
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::lstat("QXS.BAT", &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(dir.read("real/TARGET.BAT"), "qx-terr b19epzd\r\n");
@@ -259,10 +262,10 @@ TEST(LauncherSave, EveryFailingStepLeavesTheOldFileAndNoTemporaryFile) {
         int nth;
         int error;
     } faults[] = {
-        {Call::kLstat, 1, EIO},    {Call::kAccess, 1, EACCES}, {Call::kOpen, 1, ENOSPC},
-        {Call::kOpen, 1, EROFS},   {Call::kOpen, 1, EACCES},   {Call::kWrite, 1, ENOSPC},
-        {Call::kWrite, 1, EIO},    {Call::kFchmod, 1, EPERM},  {Call::kFsync, 1, EIO},
-        {Call::kClose, 1, EIO},    {Call::kRename, 1, EIO},    {Call::kRename, 1, EROFS},
+        {Call::kLstat, 1, EIO},  {Call::kAccess, 1, EACCES}, {Call::kOpen, 1, ENOSPC},
+        {Call::kOpen, 1, EROFS}, {Call::kOpen, 1, EACCES},   {Call::kWrite, 1, ENOSPC},
+        {Call::kWrite, 1, EIO},  {Call::kFchmod, 1, EPERM},  {Call::kFsync, 1, EIO},
+        {Call::kClose, 1, EIO},  {Call::kRename, 1, EIO},    {Call::kRename, 1, EROFS},
     };
     for (const auto& f : faults) {
         SCOPED_TRACE(static_cast<int>(f.call) * 1000 + f.error);

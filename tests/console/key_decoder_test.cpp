@@ -5,7 +5,9 @@
 namespace configqx {
 namespace {
 
-std::string scan_key(int code) { return std::string{'\0', static_cast<char>(code)}; }
+std::string scan_key(int code) {
+    return std::string{'\0', static_cast<char>(code)};
+}
 const std::string kUnknown(1, '\0');
 const std::string kEsc(1, '\x1b');
 
@@ -111,8 +113,12 @@ TEST(KeyDecoder, Utf8CharactersAreOneKeyAboveAscii) {
     EXPECT_EQ(decode("\xc3\xa9"), std::vector<std::string>{"\x82"});      // é
     EXPECT_EQ(decode("\xe2\x96\x88"), std::vector<std::string>{"\xdb"});  // █
     EXPECT_EQ(decode("\xe2\x82\xac"), std::vector<std::string>{"\xff"});  // € has no code
-    EXPECT_EQ(decode("\xf0\x9f\x98\x80" "a"), (std::vector<std::string>{"\xff", "a"}));
-    EXPECT_EQ(decode("\xc3" "a"), (std::vector<std::string>{"\xff", "a"}));  // broken
+    EXPECT_EQ(decode("\xf0\x9f\x98\x80"
+                     "a"),
+              (std::vector<std::string>{"\xff", "a"}));
+    EXPECT_EQ(decode("\xc3"
+                     "a"),
+              (std::vector<std::string>{"\xff", "a"}));  // broken
     EXPECT_EQ(decode("\xc0\x80"), (std::vector<std::string>{"\xff", "\xff"}));
     KeyDecoder::Options latin1;
     latin1.utf8 = false;

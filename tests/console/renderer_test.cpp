@@ -53,7 +53,14 @@ std::vector<ScreenModel> screens_of_run(const std::string& key_chars) {
 
 TEST(Renderer, EveryScreenOfARunIsPaintedExactly) {
     const Cp437Glyphs glyphs(true);
-    for (const char* run : {"2222789563431", "H" "hhh" "\x1b" "2", "1ab\x08" "cd\r" "Q",
+    for (const char* run : {"2222789563431",
+                            "H"
+                            "hhh"
+                            "\x1b"
+                            "2",
+                            "1ab\x08"
+                            "cd\r"
+                            "Q",
                             "59S"}) {
         SCOPED_TRACE(run);
         Renderer renderer(glyphs, 25, 80);
@@ -95,7 +102,8 @@ TEST(Renderer, ColourChangesOnlyWhereTheColourChanges) {
     s.put_text("ghi");
     const std::string out = renderer.paint(s, false);
     std::size_t count = 0;
-    for (std::size_t p = out.find("\x1b[36m"); p != std::string::npos; p = out.find("\x1b[36m", p + 1)) {
+    for (std::size_t p = out.find("\x1b[36m"); p != std::string::npos;
+         p = out.find("\x1b[36m", p + 1)) {
         ++count;
     }
     EXPECT_EQ(count, 1u) << out;

@@ -75,8 +75,8 @@ TEST(EditField, TableOfKeyScripts) {
         {"backspace on empty field", chars("\x08"), "", "████████", 1, false},
         {"lower case to capitals", chars("abc\r"), "ABC", "ABC     ", 0, true},
         {"punctuation sounds", chars(" ._/!*A\r"), "A", "A       ", 6, true},
-        {"control and high characters", chars("\t\x01\x80\xff") + chars("B\r"), "B", "B       ",
-         4, true},
+        {"control and high characters", chars("\t\x01\x80\xff") + chars("B\r"), "B", "B       ", 4,
+         true},
         {"full field", chars("ABCDEFGH12x-\r"), "ABCDEFGH", "ABCDEFGH", 4, true},
         {"full field still takes backspace", chars("ABCDEFGH\x08Z\r"), "ABCDEFGZ", "ABCDEFGZ", 0,
          true},
@@ -92,8 +92,9 @@ TEST(EditField, TableOfKeyScripts) {
         {"lone hyphen", chars("-\r"), "-", "-       ", 0, true},
         {"cursor and function keys", std::vector<std::string>{kUp, kF1, kDelete} + chars("K\r"),
          "K", "K       ", 3, true},
-        {"function key on a full field", chars("ABCDEFGH") + std::vector<std::string>{kUp} +
-         chars("\r"), "ABCDEFGH", "ABCDEFGH", 1, true},
+        {"function key on a full field",
+         chars("ABCDEFGH") + std::vector<std::string>{kUp} + chars("\r"), "ABCDEFGH", "ABCDEFGH", 1,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -70,7 +70,8 @@ const char* const kStartColours[24] = {
     "66666666666666666666666666666666666666666666666666666666666666666666666666666666",
 };
 
-void expect_screen(const ScreenModel& s, const char* const rows[24], const char* const colours[24]) {
+void expect_screen(const ScreenModel& s, const char* const rows[24],
+                   const char* const colours[24]) {
     for (int row = 1; row <= 24; ++row) {
         EXPECT_EQ(row_utf8(s, row), rows[row - 1]) << "row " << row;
         if (colours) {

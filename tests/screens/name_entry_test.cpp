@@ -44,7 +44,9 @@ TEST(NameEntry, ANewNameWithAFileLoadsItsSwitches) {
     TempDirectory dir;
     dir.write("QXA.BAT", "qx-terr a9\r\n");
     PosixSysCalls sys;
-    ProgramRun run(keys("6" "1qxa\r"), sys);
+    ProgramRun run(keys("6"
+                        "1qxa\r"),
+                   sys);
     EXPECT_EQ(run.config.key_name, "QXA");
     EXPECT_EQ(run.config.file_store, "a");
     EXPECT_EQ(run.config.graphics_printer, "9");
@@ -56,7 +58,10 @@ TEST(NameEntry, ANewNameWithoutAFileKeepsTheOptionsAndSavesUnderIt) {
     TempDirectory dir;
     dir.write("QXS.BAT", "qx-terr b\r\n");
     PosixSysCalls sys;
-    ProgramRun run(keys("7" "1new-1\r" "S"), sys);
+    ProgramRun run(keys("7"
+                        "1new-1\r"
+                        "S"),
+                   sys);
     ASSERT_TRUE(run.ended);
     EXPECT_EQ(dir.read("NEW-1.BAT"), "qx-terr bd\r\n");
     EXPECT_EQ(dir.read("QXS.BAT"), "qx-terr b\r\n");
@@ -68,7 +73,10 @@ TEST(NameEntry, EscReloadsTheStoredFileOfTheUnchangedName) {
     TempDirectory dir;
     dir.write("QXS.BAT", "qx-terr e\r\n");
     PosixSysCalls sys;
-    ProgramRun run(keys("6" "2" "1AB\x1b"), sys);
+    ProgramRun run(keys("6"
+                        "2"
+                        "1AB\x1b"),
+                   sys);
     EXPECT_EQ(run.config.key_name, "QXS");
     EXPECT_EQ(run.config.screen_mode, "e");
     EXPECT_EQ(run.config.file_store, "");
@@ -78,7 +86,9 @@ TEST(NameEntry, EscReloadsTheStoredFileOfTheUnchangedName) {
 TEST(NameEntry, EscWithoutAFileKeepsTheOptionsShown) {
     TempDirectory dir;
     PosixSysCalls sys;
-    ProgramRun run(keys("8" "1\x1b"), sys);
+    ProgramRun run(keys("8"
+                        "1\x1b"),
+                   sys);
     EXPECT_EQ(run.config.printer_toggle, "p");
     EXPECT_EQ(value(run.console.screen(), 12), "ON" + std::string(31, ' '));
     // The menu step has redrawn the labels and the value column.

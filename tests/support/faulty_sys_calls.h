@@ -9,15 +9,30 @@
 
 namespace configqx::testing {
 
-enum class Call { kOpen, kRead, kWrite, kFsync, kClose, kFstat, kLstat, kStat, kFchmod, kAccess,
-                  kRename, kUnlink, kRealpath };
+enum class Call {
+    kOpen,
+    kRead,
+    kWrite,
+    kFsync,
+    kClose,
+    kFstat,
+    kLstat,
+    kStat,
+    kFchmod,
+    kAccess,
+    kRename,
+    kUnlink,
+    kRealpath
+};
 
 // The real calls, except that chosen ones fail with a chosen errno.
 class FaultySysCalls : public PosixSysCalls {
-public:
+  public:
     // The nth call (from 1) of `which` fails with `error`; with `times`
     // above 1 the calls after it fail too.
-    void fail(Call which, int nth, int error, int times = 1) { faults_[which] = {nth, error, times}; }
+    void fail(Call which, int nth, int error, int times = 1) {
+        faults_[which] = {nth, error, times};
+    }
     // The nth call of any kind (from 1) fails with `error`.
     void fail_call_number(int nth, int error) {
         any_nth_ = nth;
@@ -51,7 +66,7 @@ public:
     int unlink(const char* path) override;
     std::optional<std::string> realpath(const char* path) override;
 
-private:
+  private:
     struct Fault {
         int nth;
         int error;

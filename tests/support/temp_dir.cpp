@@ -12,7 +12,8 @@
 namespace configqx::testing {
 
 TempDirectory::TempDirectory() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "configqx-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "configqx-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
     std::filesystem::current_path(path_);

@@ -8,7 +8,7 @@ namespace configqx::testing {
 // A fresh directory made the current one for the life of the object, so
 // that the program's launcher files land there.
 class TempDirectory {
-public:
+  public:
     TempDirectory();
     ~TempDirectory();
     TempDirectory(const TempDirectory&) = delete;
@@ -21,7 +21,7 @@ public:
     // Names in the directory, sorted.
     std::string listing() const;
 
-private:
+  private:
     std::filesystem::path path_;
     std::filesystem::path previous_;
 };

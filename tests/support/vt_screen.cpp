@@ -44,8 +44,10 @@ void VtScreen::feed(std::string_view bytes) {
             col_ = 1;
             ++i;
         } else if (b == '\n') {
-            if (row_ < rows_) ++row_;  // a line feed at the bottom would scroll
-            else unknown_.push_back("scroll");
+            if (row_ < rows_)
+                ++row_;  // a line feed at the bottom would scroll
+            else
+                unknown_.push_back("scroll");
             ++i;
         } else if (b == '\b') {
             if (col_ > 1) --col_;
@@ -105,10 +107,14 @@ void VtScreen::csi(const std::string& params, char f) {
             return;
         case 'm':
             for (int v : n.empty() ? std::vector<int>{0} : n) {
-                if (v == 0) fg_ = 39, bg_ = 49;
-                else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97)) fg_ = v;
-                else if (v >= 40 && v <= 47) bg_ = v;
-                else unknown_.push_back("SGR " + std::to_string(v));
+                if (v == 0)
+                    fg_ = 39, bg_ = 49;
+                else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97))
+                    fg_ = v;
+                else if (v >= 40 && v <= 47)
+                    bg_ = v;
+                else
+                    unknown_.push_back("SGR " + std::to_string(v));
             }
             return;
         default: break;

@@ -10,7 +10,7 @@ namespace configqx::testing {
 // (cursor moves, erases, colours, modes) and nothing else: any other
 // sequence is a test failure, reported through unknown().
 class VtScreen {
-public:
+  public:
     VtScreen(int rows, int columns);
     void feed(std::string_view bytes);
 
@@ -31,7 +31,7 @@ public:
     };
     const Cell& at(int row, int col) const { return cells_[row - 1][col - 1]; }
 
-private:
+  private:
     void put_glyph(std::string glyph);
     void csi(const std::string& params, char final_byte);
 
