@@ -86,13 +86,16 @@ void Renderer::paint_row(const ScreenModel& target, int row, std::string& out) {
             continue;
         }
         if (want.ch == ' ') {
-            // A run of blanks: erase to the end of the line when the rest
-            // of the row is blank, or erase the run in place when that is
-            // cheaper than writing it.
+            // A run of blanks up to its last changed cell: erased to the
+            // end of the line when the rest of the row is blank, or in
+            // place, when that is cheaper than writing the blanks.
             int end = col;
-            while (end <= last && target.at(row, end).ch == ' ') ++end;
-            const int run = end - col;
-            if (end > last) {
+            int last_changed = col;
+            for (; end <= last && target.at(row, end).ch == ' '; ++end) {
+                if (!same(target.at(row, end), shown_row[end - 1])) last_changed = end;
+            }
+            const int run = last_changed - col + 1;
+            if (end > last && run > 3) {
                 move_to(row, col, target, out);
                 out += "\x1b[K";
                 for (int c = col; c <= last; ++c) shown_row[c - 1] = Cell{' ', 7};
@@ -102,8 +105,8 @@ void Renderer::paint_row(const ScreenModel& target, int row, std::string& out) {
             if (static_cast<int>(erase.size()) + 4 < run) {
                 move_to(row, col, target, out);
                 out += erase;
-                for (int c = col; c < end; ++c) shown_row[c - 1] = Cell{' ', 7};
-                col = end;
+                for (int c = col; c <= last_changed; ++c) shown_row[c - 1] = Cell{' ', 7};
+                col = last_changed + 1;
                 continue;
             }
         }

@@ -112,6 +112,9 @@ class Sizes(unittest.TestCase):
             self.assertEqual(s.wait_for_exit(), 2)
             with open(s.path(".err")) as f:
                 self.assertIn("TERM", f.read())
+            with open(s.path(".before")) as b, open(s.path(".after")) as a:
+                self.assertEqual(a.read(), b.read())
+            self.assertTrue(all(line.strip() == "" for line in s.text()))
 
 
 class Locales(unittest.TestCase):
