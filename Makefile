@@ -15,12 +15,12 @@ run: build
 test: deps build
 	ctest --preset default
 
-asan: deps
+asan:
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan
 
-fuzz: deps
+fuzz:
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
 	fuzz/run-all $(or $(FUZZ_SECONDS),30)

@@ -114,8 +114,12 @@ void TerminalConsole::wait_for_input(int timeout_ms) {
     int ready = ::poll(fds, 2, timeout_ms);
     if (ready < 0) return;  // interrupted: the signal is in the pipe
     if (fds[1].revents & POLLIN) {
+        // After a signal the terminal may have changed hands (a stop and a
+        // continue): look at it afresh on the next wait.
         while (auto sig = signals_.take()) handle_signal(*sig);
+        return;
     }
+    const bool hung_up = fds[0].revents & (POLLHUP | POLLERR | POLLNVAL);
     if (fds[0].revents & POLLIN) {
         char buffer[256];
         ssize_t n = ::read(options_.in_fd, buffer, sizeof buffer);
@@ -123,10 +127,9 @@ void TerminalConsole::wait_for_input(int timeout_ms) {
             decoder_.feed({buffer, static_cast<std::size_t>(n)}, now_ms());
             return;
         }
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
-        throw Interrupted{SIGHUP};  // end of input: the terminal hung up
+        if (n < 0 && errno != EINTR && errno != EAGAIN) throw Interrupted{SIGHUP};
     }
-    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) throw Interrupted{SIGHUP};
+    if (hung_up) throw Interrupted{SIGHUP};  // the terminal is gone
 }
 
 void TerminalConsole::handle_signal(int sig) {
