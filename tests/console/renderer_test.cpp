@@ -91,6 +91,85 @@ TEST(Renderer, UnchangedScreenSendsNothingAndOneCellSendsLittle) {
     EXPECT_NE(one.find('a'), std::string::npos);
 }
 
+// What the renderer sends for one change on a screen it has painted, with
+// its cursor at row 5, column 1: the cheapest way there, no colour where
+// it holds, blanks written only as far as they changed.
+TEST(Renderer, BytesForSmallChanges) {
+    const Cp437Glyphs glyphs(true);
+    struct Case {
+        const char* name;
+        void (*change)(ScreenModel&);
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {"one cell: a short move right and back",
+         [](ScreenModel& s) {
+             s.move_cursor(5, 6);
+             s.put_text("a");
+             s.move_cursor(5, 1);
+         },
+         "\x1b[5Ca\r"},
+        {"a new colour only for the new cell: the cells before are sent again",
+         [](ScreenModel& s) {
+             s.set_foreground(14);
+             s.move_cursor(5, 3);
+             s.put_text("Z");
+             s.move_cursor(5, 1);
+         },
+         " h\x1b[93mZ\r"},
+        {"two cells close together",
+         [](ScreenModel& s) {
+             s.move_cursor(5, 2);
+             s.put_text("xex");
+             s.move_cursor(5, 1);
+         },
+         " xex\r"},
+        {"text shortened: only the changed cells are blanked",
+         [](ScreenModel& s) {
+             s.move_cursor(5, 4);
+             s.put_text("    ");
+             s.move_cursor(5, 1);
+         },
+         " he   \r"},
+        {"a line feed keeps the column",
+         [](ScreenModel& s) {
+             s.move_cursor(6, 2);
+             s.put_text("q");
+             s.move_cursor(5, 1);
+         },
+         "\n\x1b[Cq\x1b[5H"},
+        {"a long blank run far away is erased in place",
+         [](ScreenModel& s) {
+             s.move_cursor(9, 1);
+             s.put_text(std::string(40, 'k'));
+             s.move_cursor(5, 1);
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenModel before;
+        before.set_foreground(3);
+        before.move_cursor(5, 2);
+        before.put_text("hello");
+        before.move_cursor(5, 1);
+        Renderer renderer(glyphs, 25, 80);
+        VtScreen vt(25, 80);
+        vt.feed("\x1b[?7l");
+        vt.feed(renderer.paint(before, false));
+        ScreenModel after = before;
+        c.change(after);
+        const std::string bytes = renderer.paint(after, false);
+        if (c.bytes != nullptr) {
+            EXPECT_EQ(bytes, c.bytes);
+        }
+        vt.feed(bytes);
+        expect_shows(vt, after, glyphs);
+        EXPECT_EQ(vt.cursor_row(), 5);
+        EXPECT_EQ(vt.cursor_column(), 1);
+    }
+}
+
 TEST(Renderer, ColourChangesOnlyWhereTheColourChanges) {
     const Cp437Glyphs glyphs(true);
     Renderer renderer(glyphs, 25, 80);
