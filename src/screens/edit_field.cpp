@@ -34,10 +34,11 @@ void edit_field(TextConsole& console, std::string& result, std::int16_t max_leng
     result.clear();
     const int column = console.cursor_column();
     const int row = console.cursor_row();
-    console.put_text(std::string(static_cast<std::size_t>(max_length), fill.at(0)));
+    // A field has at least one cell.
+    const auto full_length = static_cast<std::size_t>(max_length < 1 ? 1 : max_length);
+    console.put_text(std::string(full_length, fill.at(0)));
     console.move_cursor(row, column);
 
-    const auto full_length = static_cast<std::size_t>(max_length);
     for (;;) {
         const std::string key = next_key(console);
         if (key == std::string(1, kEnter) && !result.empty()) {
