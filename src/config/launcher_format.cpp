@@ -26,8 +26,8 @@ FirstLineScanner::FirstLineScanner() {
     }
 }
 
-std::size_t FirstLineScanner::feed(std::string_view chunk) {
-    if (done_ || chunk.empty()) return 0;
+void FirstLineScanner::feed(std::string_view chunk) {
+    if (done_ || chunk.empty()) return;
     saw_any_byte_ = true;
     const auto* bytes = reinterpret_cast<const unsigned char*>(chunk.data());
     const std::size_t size = chunk.size();
@@ -37,7 +37,7 @@ std::size_t FirstLineScanner::feed(std::string_view chunk) {
     for (; i < size && skipped_ < kCommandWord.size(); ++i, ++skipped_) {
         if (is_line_end(bytes[i])) {
             done_ = true;
-            return i;
+            return;
         }
     }
     while (i < size) {
@@ -46,7 +46,7 @@ std::size_t FirstLineScanner::feed(std::string_view chunk) {
         const unsigned char b = bytes[hit];
         if (is_line_end(b)) {
             done_ = true;
-            return hit;
+            return;
         }
         // Each switch counts once, in either case: stop looking for it.
         seen_[b] = true;
@@ -55,7 +55,6 @@ std::size_t FirstLineScanner::feed(std::string_view chunk) {
         if (b >= 'A' && b <= 'Z') wanted_.remove(static_cast<unsigned char>(b + 32));
         i = hit + 1;
     }
-    return size;
 }
 
 void FirstLineScanner::apply_to(LaunchConfig& c) const {
@@ -74,12 +73,6 @@ void FirstLineScanner::apply_to(LaunchConfig& c) const {
     if (any('Z', 'z')) c.zenith_toggle = "z";
     if (any('P', 'p')) c.printer_toggle = "p";
     if (any('D', 'd')) c.description_toggle = "d";
-}
-
-void apply_first_line(std::string_view file_content, LaunchConfig& config) {
-    FirstLineScanner scanner;
-    scanner.feed(file_content);
-    scanner.apply_to(config);
 }
 
 }  // namespace configqx

@@ -25,10 +25,9 @@ class FirstLineScanner {
   public:
     FirstLineScanner();
 
-    // Returns the number of bytes of `chunk` that belong to the first line
-    // (line end excluded); once the line end has been seen, done() is true
-    // and further chunks are ignored.
-    std::size_t feed(std::string_view chunk);
+    // Takes the next piece of the file; once the line end has been seen,
+    // done() is true and further pieces are ignored.
+    void feed(std::string_view chunk);
     bool done() const { return done_; }
     // True once any byte at all was fed: a zero-byte file holds no line.
     bool saw_any_byte() const { return saw_any_byte_; }
@@ -43,8 +42,5 @@ class FirstLineScanner {
     bool done_ = false;
     bool saw_any_byte_ = false;
 };
-
-// Convenience for whole lines held in memory.
-void apply_first_line(std::string_view file_content, LaunchConfig& config);
 
 }  // namespace configqx

@@ -21,9 +21,9 @@ Renderer::Renderer(const Cp437Glyphs& glyphs, int terminal_rows, int terminal_co
 }
 
 void Renderer::invalidate() {
+    // The next paint starts with a clear, which also forgets the cursor
+    // and the colour.
     cleared_ = false;
-    cursor_ = Cursor{};
-    colour_ = -1;
     cursor_visible_ = false;
 }
 

@@ -25,9 +25,6 @@ class Renderer {
     // `cursor_visible` and hidden otherwise. Empty when nothing changed.
     std::string paint(const ScreenModel& target, bool cursor_visible);
 
-    // What the terminal shows, as far as the renderer knows.
-    const Cell& shown(int row, int col) const { return shown_[row - 1][col - 1]; }
-
   private:
     struct Cursor {
         int row = 0;  // 0: unknown

@@ -8,7 +8,6 @@ void ScreenModel::move_cursor(int row, int col) {
     row_ = std::clamp(row, 1, kRows);
     col_ = std::clamp(col, 1, kColumns);
     past_end_ = false;
-    ++version_;
 }
 
 void ScreenModel::set_foreground(int colour) {
@@ -17,13 +16,11 @@ void ScreenModel::set_foreground(int colour) {
 
 void ScreenModel::put_text(std::string_view text) {
     for (char c : text) put_char(static_cast<std::uint8_t>(c));
-    ++version_;
 }
 
 void ScreenModel::put_line(std::string_view text) {
     put_text(text);
     line_end();
-    ++version_;
 }
 
 void ScreenModel::clear_screen() {
@@ -31,7 +28,6 @@ void ScreenModel::clear_screen() {
     row_ = 1;
     col_ = 1;
     past_end_ = false;
-    ++version_;
 }
 
 std::string ScreenModel::row_text(int row) const {

@@ -35,8 +35,6 @@ class ScreenModel {
     const Cell& at(int row, int col) const { return cells_[row - 1][col - 1]; }
     // The characters of one row, as bytes.
     std::string row_text(int row) const;
-    // Bumped on every change of a cell or of the cursor.
-    std::uint64_t version() const { return version_; }
 
   private:
     void put_char(std::uint8_t ch);
@@ -49,7 +47,6 @@ class ScreenModel {
     // the next character or line end moves on from column 81.
     bool past_end_ = false;
     std::uint8_t colour_ = 7;
-    std::uint64_t version_ = 0;
 };
 
 }  // namespace configqx

@@ -95,13 +95,17 @@ std::optional<std::string> TerminalConsole::read_key(bool wait_for_ever, bool cu
     }
 }
 
-void TerminalConsole::paint(bool cursor_visible) {
+std::string TerminalConsole::take_output(bool cursor_visible) {
     std::string out = std::move(pending_setup_);
     pending_setup_.clear();
     out += renderer_.paint(model_, cursor_visible);
     out.append(static_cast<std::size_t>(bells_), '\a');
     bells_ = 0;
-    send(out);
+    return out;
+}
+
+void TerminalConsole::paint(bool cursor_visible) {
+    send(take_output(cursor_visible));
 }
 
 void TerminalConsole::send(const std::string& bytes) {
@@ -180,9 +184,7 @@ void TerminalConsole::resume_terminal() {
 void TerminalConsole::finish() {
     if (finished_) return;
     finished_ = true;
-    std::string out = std::move(pending_setup_);
-    out += renderer_.paint(model_, true);
-    out.append(static_cast<std::size_t>(bells_), '\a');
+    std::string out = take_output(true);
     out += below_the_screen();
     out += kLeaveModes;
     write_fully(options_.out_fd, out);

@@ -47,7 +47,6 @@ class TestConsole : public ModelConsole {
     const std::vector<int>& start_up_requests() const { return start_up_requests_; }
     int after_tone_requests() const { return after_tone_requests_; }
     int before_error_requests() const { return before_error_requests_; }
-    std::size_t keys_left() const { return keys_.size(); }
     std::size_t keys_read() const { return keys_read_; }
 
   private:
