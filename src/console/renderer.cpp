@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "console/ansi.h"
+
 namespace configqx {
 namespace {
 
@@ -9,9 +11,7 @@ namespace {
 constexpr int kAnsiForeground[16] = {30, 34, 32, 36, 31, 35, 33, 37,
                                      90, 94, 92, 96, 91, 95, 93, 97};
 
-std::string csi(int n, char final_byte) {
-    return "\x1b[" + (n == 1 ? std::string() : std::to_string(n)) + final_byte;
-}
+using ansi::csi;
 
 }  // namespace
 
@@ -42,7 +42,8 @@ std::string Renderer::paint(const ScreenModel& target, bool cursor_visible) {
     std::string changes;
     if (!cleared_) {
         // Black background for the whole screen, then a clear in it.
-        changes += "\x1b[0;40m\x1b[2J";
+        changes += ansi::kBlackBackground;
+        changes += ansi::kClearScreen;
         for (auto& row : shown_) row.fill(Cell{' ', 7});
         cleared_ = true;
         colour_ = -1;
@@ -59,13 +60,13 @@ std::string Renderer::paint(const ScreenModel& target, bool cursor_visible) {
         if (changes.empty() && !cursor_moves && cursor_visible_) return out;
         // The cursor stays hidden while cells change, so it never flickers
         // across the screen.
-        if (cursor_visible_ && !changes.empty()) out += "\x1b[?25l";
+        if (cursor_visible_ && !changes.empty()) out += ansi::kHideCursor;
         out += changes;
         move_to(want_row, want_col, target, out);
-        out += "\x1b[?25h";
+        out += ansi::kShowCursor;
         cursor_visible_ = true;
     } else {
-        if (cursor_visible_) out += "\x1b[?25l";
+        if (cursor_visible_) out += ansi::kHideCursor;
         cursor_visible_ = false;
         out += changes;
         // Hidden, yet where the model has it, for terminals that show it
@@ -97,11 +98,11 @@ void Renderer::paint_row(const ScreenModel& target, int row, std::string& out) {
             const int run = last_changed - col + 1;
             if (end > last && run > 3) {
                 move_to(row, col, target, out);
-                out += "\x1b[K";
+                out += ansi::kEraseToLineEnd;
                 for (int c = col; c <= last; ++c) shown_row[c - 1] = Cell{' ', 7};
                 return;
             }
-            const std::string erase = csi(run, 'X');
+            const std::string erase = csi(run, ansi::kEraseCharacters);
             if (static_cast<int>(erase.size()) + 4 < run) {
                 move_to(row, col, target, out);
                 out += erase;
@@ -127,25 +128,21 @@ void Renderer::put_cell(int row, int col, const Cell& cell, std::string& out) {
 
 void Renderer::set_colour(int colour, std::string& out) {
     if (colour == colour_) return;
-    out += "\x1b[" + std::to_string(kAnsiForeground[colour & 15]) + "m";
+    out += ansi::sgr(kAnsiForeground[colour & 15]);
     colour_ = colour;
 }
 
 std::string Renderer::move_sequence(int row, int col) const {
-    std::string best = "\x1b[" +
-                       (row == 1 && col == 1 ? std::string()
-                        : col == 1           ? std::to_string(row)
-                                             : std::to_string(row) + ";" + std::to_string(col)) +
-                       "H";
+    std::string best = ansi::cup(row, col);
     if (cursor_.row == 0) return best;
 
     std::string vertical;
     const int dr = row - cursor_.row;
     if (dr > 0) {
-        std::string down = csi(dr, 'B');
+        std::string down = csi(dr, ansi::kCursorDown);
         vertical = dr <= static_cast<int>(down.size()) ? std::string(dr, '\n') : down;
     } else if (dr < 0) {
-        vertical = csi(-dr, 'A');
+        vertical = csi(-dr, ansi::kCursorUp);
     }
     auto consider = [&best](std::string candidate) {
         if (candidate.size() < best.size()) best = std::move(candidate);
@@ -153,14 +150,14 @@ std::string Renderer::move_sequence(int row, int col) const {
     if (cursor_.col != 0) {
         const int dc = col - cursor_.col;
         if (dc == 0) consider(vertical);
-        if (dc > 0) consider(vertical + csi(dc, 'C'));
+        if (dc > 0) consider(vertical + csi(dc, ansi::kCursorForward));
         if (dc < 0) {
-            consider(vertical + csi(-dc, 'D'));
+            consider(vertical + csi(-dc, ansi::kCursorBack));
             consider(vertical + std::string(-dc, '\b'));
         }
     }
-    consider(vertical + "\r" + (col == 1 ? std::string() : csi(col - 1, 'C')));
-    consider(vertical + "\x1b[" + std::to_string(col) + "G");
+    consider(vertical + "\r" + (col == 1 ? std::string() : csi(col - 1, ansi::kCursorForward)));
+    consider(vertical + csi(col, ansi::kCursorToColumn));
     return best;
 }
 

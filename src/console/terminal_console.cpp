@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "console/ansi.h"
 #include "console/full_write.h"
 
 namespace configqx {
@@ -15,8 +16,9 @@ namespace {
 
 // Auto-wrap off, so that the bottom-right cell never scrolls; cursor
 // hidden until the program shows where typing goes.
-constexpr const char* kEnterModes = "\x1b[?7l\x1b[?25l";
-constexpr const char* kLeaveModes = "\x1b[0m\x1b[?7h\x1b[?25h";
+const std::string kEnterModes = std::string(ansi::kAutoWrapOff).append(ansi::kHideCursor);
+const std::string kLeaveModes =
+    std::string(ansi::kResetColours).append(ansi::kAutoWrapOn).append(ansi::kShowCursor);
 // How long poll_key waits before it reports that no key came: short, yet
 // the editor's loop around it does not spin.
 constexpr int kPollWaitMs = 50;
@@ -165,7 +167,7 @@ std::string TerminalConsole::below_the_screen() const {
         if (model_.row_text(row).find_first_not_of(' ') != std::string::npos) last_written = row;
     }
     if (last_written < model_.cursor_row()) return "";
-    return "\x1b[" + std::to_string(last_written) + ";1H\r\n";
+    return ansi::cup(last_written, 1) + "\r\n";
 }
 
 void TerminalConsole::suspend_terminal() {
