@@ -4,7 +4,6 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -13,10 +12,12 @@
 #include "console/terminal_console.h"
 #include "console/terminal_setup.h"
 #include "screens/control_loop.h"
+#include "std_output.h"
 
 namespace {
 
 constexpr int kUsageStatus = 2;
+constexpr int kWriteFailedStatus = 1;
 
 bool locale_is_utf8() {
     std::setlocale(LC_CTYPE, "");
@@ -32,17 +33,19 @@ int main(int argc, char** argv) {
     const CommandLine command =
         configqx::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
     switch (command.action) {
-        case CommandLine::Action::kHelp: std::cout << configqx::usage_text(); return 0;
-        case CommandLine::Action::kVersion: std::cout << configqx::version_text(); return 0;
+        case CommandLine::Action::kHelp:
+            return configqx::print_text(configqx::usage_text()) ? 0 : kWriteFailedStatus;
+        case CommandLine::Action::kVersion:
+            return configqx::print_text(configqx::version_text()) ? 0 : kWriteFailedStatus;
         case CommandLine::Action::kUsageError:
-            std::cerr << command.error << '\n';
+            configqx::write_stderr_line(command.error);
             return kUsageStatus;
         case CommandLine::Action::kRun: break;
     }
 
     if (auto problem =
             configqx::terminal_problem(STDIN_FILENO, STDOUT_FILENO, std::getenv("TERM"))) {
-        std::cerr << *problem << '\n';
+        configqx::write_stderr_line(*problem);
         return kUsageStatus;
     }
 
@@ -59,7 +62,7 @@ int main(int argc, char** argv) {
             status = 128 + interrupted.signal;
         } catch (const std::exception& error) {
             console.finish();
-            std::cerr << "configqx: " << error.what() << '\n';
+            configqx::write_stderr_line(std::string("configqx: ") + error.what());
             return 70;
         }
         console.finish();

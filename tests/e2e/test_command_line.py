@@ -32,6 +32,15 @@ class CommandLine(unittest.TestCase):
                     self.assertIn("--help", r.stderr)
                     self.assertEqual(r.stderr.count("\n"), 1)
 
+    def test_a_failed_write_of_help_or_version_is_reported(self):
+        # /dev/full takes no byte: the text cannot be written, as on a full disk.
+        for arg in ("--help", "--version"):
+            with self.subTest(arg=arg), open("/dev/full", "w") as full:
+                r = subprocess.run([BINARY, arg], stdin=subprocess.DEVNULL, stdout=full,
+                                   stderr=subprocess.PIPE, text=True)
+                self.assertEqual(r.returncode, 1)
+                self.assertEqual(r.stderr, "configqx: write error: No space left on device\n")
+
     def test_help_names_the_file_and_the_keys(self):
         text = self.run_binary("--help").stdout
         for fragment in ("<NAME>.BAT", "current directory", "Q ", "S ", "H ", "2 to 9"):
