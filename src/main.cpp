@@ -1,9 +1,6 @@
-#include <langinfo.h>
 #include <unistd.h>
 
-#include <clocale>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +8,7 @@
 #include "config/sys_calls.h"
 #include "console/terminal_console.h"
 #include "console/terminal_setup.h"
+#include "console/utf8_locale.h"
 #include "screens/control_loop.h"
 #include "std_output.h"
 
@@ -18,13 +16,6 @@ namespace {
 
 constexpr int kUsageStatus = 2;
 constexpr int kWriteFailedStatus = 1;
-
-bool locale_is_utf8() {
-    std::setlocale(LC_CTYPE, "");
-    const char* codeset = nl_langinfo(CODESET);
-    return codeset != nullptr &&
-           (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-}
 
 }  // namespace
 
@@ -50,7 +41,8 @@ int main(int argc, char** argv) {
     }
 
     configqx::TerminalConsole::Options options;
-    options.utf8 = locale_is_utf8();
+    options.utf8 = configqx::locale_is_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
+                                            std::getenv("LANG"));
     int status = 0;
     {
         configqx::TerminalConsole console(options);
