@@ -7,8 +7,7 @@
 namespace configqx {
 namespace {
 
-constexpr unsigned char kEsc = 27;
-constexpr char kBackspace = 8;
+constexpr unsigned char kEsc = key::kEsc;
 constexpr std::size_t kMaxParams = 16;
 // A character the keyboard can send that code page 437 does not hold.
 constexpr char kUnmappable = static_cast<char>(0xFF);
@@ -38,37 +37,36 @@ char letter_key(unsigned char final_byte) {
         case 'H': return scan::kHome;
         case 'F': return scan::kEnd;
         case 'P': return scan::kF1;
-        case 'Q': return scan::kF1 + 1;
-        case 'R': return scan::kF1 + 2;
-        case 'S': return scan::kF1 + 3;
+        case 'Q': return scan::kF2;
+        case 'R': return scan::kF3;
+        case 'S': return scan::kF4;
         default: return 0;
     }
 }
 
+// The keys of ESC [ n ~, by n.
+constexpr struct {
+    int n;
+    char key;
+} kTildeKeys[] = {
+    {1, scan::kHome},   {2, scan::kInsert},   {3, scan::kDelete}, {4, scan::kEnd},
+    {5, scan::kPageUp}, {6, scan::kPageDown}, {7, scan::kHome},   {8, scan::kEnd},
+    {11, scan::kF1},    {12, scan::kF2},      {13, scan::kF3},    {14, scan::kF4},
+    {15, scan::kF5},    {17, scan::kF6},      {18, scan::kF7},    {19, scan::kF8},
+    {20, scan::kF9},    {21, scan::kF10},     {23, scan::kF11},   {24, scan::kF12},
+};
+
 char tilde_key(int n) {
-    switch (n) {
-        case 1:
-        case 7: return scan::kHome;
-        case 2: return scan::kInsert;
-        case 3: return scan::kDelete;
-        case 4:
-        case 8: return scan::kEnd;
-        case 5: return scan::kPageUp;
-        case 6: return scan::kPageDown;
-        case 11:
-        case 12:
-        case 13:
-        case 14:
-        case 15: return static_cast<char>(scan::kF1 + n - 11);
-        case 17:
-        case 18:
-        case 19:
-        case 20:
-        case 21: return static_cast<char>(scan::kF1 + 5 + n - 17);
-        case 23: return scan::kF11;
-        case 24: return scan::kF12;
-        default: return 0;
+    for (const auto& entry : kTildeKeys) {
+        if (entry.n == n) return entry.key;
     }
+    return 0;
+}
+
+// The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
+char bracket_key(unsigned char final_byte) {
+    constexpr char kKeys[] = {scan::kF1, scan::kF2, scan::kF3, scan::kF4, scan::kF5};
+    return final_byte >= 'A' && final_byte <= 'E' ? kKeys[final_byte - 'A'] : 0;
 }
 
 }  // namespace
@@ -123,7 +121,7 @@ void KeyDecoder::ground(unsigned char b) {
     if (b == kEsc) {
         state_ = State::kEscape;
     } else if (b == 127 || b == options_.erase_char) {
-        emit(std::string(1, kBackspace));
+        emit(std::string(1, key::kBackspace));
     } else if (options_.utf8 && b >= 0xC2 && b <= 0xF4) {
         utf8_length_ = b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
         utf8_left_ = utf8_length_ - 1;
@@ -168,12 +166,8 @@ void KeyDecoder::feed_byte(unsigned char b) {
             }
             return;
         case State::kCsiBracket:
-            if (b >= 'A' && b <= 'E') {
-                emit_scan(static_cast<char>(scan::kF1 + (b - 'A')));
-            } else {
-                emit_unknown();
-            }
             state_ = State::kGround;
+            bracket_key(b) != 0 ? emit_scan(bracket_key(b)) : emit_unknown();
             return;
         case State::kSs3:
             if (b >= '0' && b <= '9') {

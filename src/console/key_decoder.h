@@ -6,17 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace configqx {
+#include "console/keys.h"
 
-// Scan codes of the keys that have no character, as the PC keyboard
-// gives them.
-namespace scan {
-inline constexpr char kUp = 72, kDown = 80, kLeft = 75, kRight = 77;
-inline constexpr char kHome = 71, kEnd = 79, kPageUp = 73, kPageDown = 81;
-inline constexpr char kInsert = 82, kDelete = 83;
-inline constexpr char kF1 = 59, kF10 = 68;
-inline constexpr char kF11 = static_cast<char>(133), kF12 = static_cast<char>(134);
-}  // namespace scan
+namespace configqx {
 
 // Turns the bytes a terminal sends into keys. Pure: it is fed bytes with
 // the time they arrived and asked to resolve what waits once time passed,

@@ -37,7 +37,7 @@ std::string ScreenModel::row_text(int row) const {
 }
 
 void ScreenModel::put_char(std::uint8_t ch) {
-    if (ch == kCursorLeft) {
+    if (ch == glyph::kCursorLeft) {
         // From beyond the last column the step left lands on the last column.
         if (past_end_) {
             past_end_ = false;

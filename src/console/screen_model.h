@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/keys.h"
+
 namespace configqx {
 
 struct Cell {
@@ -20,7 +22,6 @@ class ScreenModel {
   public:
     static constexpr int kRows = 25;
     static constexpr int kColumns = 80;
-    static constexpr std::uint8_t kCursorLeft = 29;
 
     void move_cursor(int row, int col);
     void set_foreground(int colour);

@@ -2,6 +2,7 @@
 
 #include "config/error_route.h"
 #include "config/launcher_file.h"
+#include "console/keys.h"
 #include "screens/help_screen.h"
 #include "screens/main_screen.h"
 #include "screens/name_entry.h"
@@ -33,8 +34,9 @@ Step ControlLoop::run_step(Step step) {
 
 Step ControlLoop::start_up() {
     console_.start_up(0);
-    fill_glyph_ = std::string(1, static_cast<char>(219));
-    erase_sequence_ = std::string(1, static_cast<char>(29)) + fill_glyph_ + static_cast<char>(29);
+    fill_glyph_ = std::string(1, static_cast<char>(glyph::kFullBlock));
+    const char left = static_cast<char>(glyph::kCursorLeft);
+    erase_sequence_ = left + fill_glyph_ + left;
     draw_frame(console_);
     draw_title(console_);
     config_ = LaunchConfig{};

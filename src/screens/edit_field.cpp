@@ -1,11 +1,9 @@
 #include "screens/edit_field.h"
 
+#include "console/keys.h"
+
 namespace configqx {
 namespace {
-
-constexpr char kBackspace = 8;
-constexpr char kEnter = 13;
-constexpr char kEsc = 27;
 
 void sound_tone(TextConsole& console) {
     console.play_tone(1000, 1.0);
@@ -41,15 +39,15 @@ void edit_field(TextConsole& console, std::string& result, std::int16_t max_leng
 
     for (;;) {
         const std::string key = next_key(console);
-        if (key == std::string(1, kEnter) && !result.empty()) {
+        if (key == std::string(1, key::kEnter) && !result.empty()) {
             console.put_line(std::string(full_length - result.size(), ' '));
             return;
         }
-        if (key == std::string(1, kEsc)) {
+        if (key == std::string(1, key::kEsc)) {
             result = "Q";
             return;
         }
-        if (key == std::string(1, kBackspace) && !result.empty()) {
+        if (key == std::string(1, key::kBackspace) && !result.empty()) {
             result.pop_back();
             console.put_text(erase);
         } else if (result.size() == full_length) {

@@ -2,13 +2,13 @@
 
 #include <string>
 
+#include "console/keys.h"
 #include "screens/help_pages.h"
 
 namespace configqx {
 namespace {
 constexpr int kTitleColour = 14;
 constexpr int kTextColour = 2;
-constexpr char kEsc = 27;
 }  // namespace
 
 void draw_help_page(TextConsole& console, int page) {
@@ -37,7 +37,7 @@ void show_help(TextConsole& console) {
     draw_help_page(console, page);
     for (;;) {
         const char key = console.wait_key();
-        if (key == kEsc) return;
+        if (key == key::kEsc) return;
         if (key == 'H' || key == 'h') {
             page = page % 3 + 1;
             draw_help_page(console, page);

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "console/keys.h"
+
 namespace configqx {
 namespace {
 
@@ -44,22 +46,25 @@ std::string command_row(const char* text) {
 void draw_frame(TextConsole& c) {
     c.set_foreground(kFrameColour);
     c.move_cursor(1, 1);
-    c.put_line(chars(1, 201) + chars(78, 205) + chars(1, 187));
+    c.put_line(chars(1, glyph::kDoubleTopLeft) + chars(78, glyph::kDoubleHorizontal) +
+               chars(1, glyph::kDoubleTopRight));
     c.move_cursor(2, 1);
-    c.put_line(chars(1, 186));
+    c.put_line(chars(1, glyph::kDoubleVertical));
     c.move_cursor(2, 80);
-    c.put_line(chars(1, 186));
+    c.put_line(chars(1, glyph::kDoubleVertical));
     c.move_cursor(3, 1);
-    c.put_line(chars(1, 199) + chars(78, 196) + chars(1, 182));
+    c.put_line(chars(1, glyph::kTeeLeft) + chars(78, glyph::kSingleHorizontal) +
+               chars(1, glyph::kTeeRight));
     for (int row = 4; row <= 23; ++row) {
         c.move_cursor(row, 1);
-        c.put_line(chars(1, 186));
+        c.put_line(chars(1, glyph::kDoubleVertical));
         c.move_cursor(row, 80);
-        c.put_text(chars(1, 186));
+        c.put_text(chars(1, glyph::kDoubleVertical));
     }
     // The bottom row ends without a line end: the screen never scrolls.
     c.move_cursor(24, 1);
-    c.put_text(chars(1, 200) + chars(78, 205) + chars(1, 188));
+    c.put_text(chars(1, glyph::kDoubleBottomLeft) + chars(78, glyph::kDoubleHorizontal) +
+               chars(1, glyph::kDoubleBottomRight));
 }
 
 void draw_title(TextConsole& c) {
