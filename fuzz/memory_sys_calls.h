@@ -1,8 +1,5 @@
 #pragma once
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -22,51 +19,71 @@ class MemorySysCalls : public SysCalls {
     int renames = 0;
     std::size_t read_piece = 7;
 
-    int open(const char* path, int flags, mode_t) override {
+    int open(const std::string& path, OpenPurpose purpose, std::uint32_t) override {
         std::string name = strip(path);
-        if (flags & O_DIRECTORY) return name == "." ? add({".", 0, true}) : fail(ENOENT);
-        if (flags & O_CREAT) {
-            if ((flags & O_EXCL) && files.count(name)) return fail(EEXIST);
-            files[name] = "";
-            ++files_created;
-            return add({name, 0, false});
+        switch (purpose) {
+            case OpenPurpose::kDirectory: return name == "." ? add({".", 0, true}) : fail(ENOENT);
+            case OpenPurpose::kCreateNew:
+                if (files.count(name) || name == ".") return fail(EEXIST);
+                files[name] = "";
+                ++files_created;
+                return add({name, 0, false});
+            case OpenPurpose::kRead:
+            case OpenPurpose::kWriteInPlace:
+                if (name == ".") return add({".", 0, true});
+                if (!files.count(name)) return fail(ENOENT);
+                return add({name, 0, false});
         }
-        if (!files.count(name)) return fail(ENOENT);
-        return add({name, 0, false});
+        return fail(EINVAL);
     }
-    ssize_t read(int fd, void* buf, std::size_t count) override {
-        auto it = open_.find(fd);
+    std::ptrdiff_t read(int handle, void* buf, std::size_t count) override {
+        auto it = open_.find(handle);
         if (it == open_.end() || it->second.directory) return fail(EBADF);
         const std::string& data = files[it->second.name];
         std::size_t n = std::min({count, read_piece, data.size() - it->second.offset});
         std::memcpy(buf, data.data() + it->second.offset, n);
         it->second.offset += n;
-        return static_cast<ssize_t>(n);
+        return static_cast<std::ptrdiff_t>(n);
     }
-    ssize_t write(int fd, const void* buf, std::size_t count) override {
-        auto it = open_.find(fd);
+    std::ptrdiff_t write_at(int handle, std::uint64_t offset, const void* buf,
+                            std::size_t count) override {
+        auto it = open_.find(handle);
         if (it == open_.end() || it->second.directory) return fail(EBADF);
-        files[it->second.name].append(static_cast<const char*>(buf), count);
-        return static_cast<ssize_t>(count);
+        std::string& data = files[it->second.name];
+        if (data.size() < offset + count) data.resize(offset + count);
+        data.replace(offset, count, static_cast<const char*>(buf), count);
+        return static_cast<std::ptrdiff_t>(count);
     }
-    int fsync(int fd) override { return open_.count(fd) ? 0 : fail(EBADF); }
-    int close(int fd) override { return open_.erase(fd) ? 0 : fail(EBADF); }
-    int fstat(int fd, struct stat* st) override {
-        auto it = open_.find(fd);
+    int truncate(int handle, std::uint64_t length) override {
+        auto it = open_.find(handle);
+        if (it == open_.end() || it->second.directory) return fail(EBADF);
+        files[it->second.name].resize(length);
+        return 0;
+    }
+    int sync(int handle) override { return open_.count(handle) ? 0 : fail(EBADF); }
+    int close(int handle) override { return open_.erase(handle) ? 0 : fail(EBADF); }
+    int status(int handle, FileStatus& st) override {
+        auto it = open_.find(handle);
         if (it == open_.end()) return fail(EBADF);
-        return describe(it->second.directory, st);
+        return describe(it->second.name, st);
     }
-    int lstat(const char* path, struct stat* st) override { return stat(path, st); }
-    int stat(const char* path, struct stat* st) override {
+    int link_status(const std::string& path, FileStatus& st) override {
+        return path_status(path, st);
+    }
+    int path_status(const std::string& path, FileStatus& st) override {
         std::string name = strip(path);
-        if (name == ".") return describe(true, st);
-        return files.count(name) ? describe(false, st) : fail(ENOENT);
+        return name == "." || files.count(name) ? describe(name, st) : fail(ENOENT);
     }
-    int fchmod(int fd, mode_t) override { return open_.count(fd) ? 0 : fail(EBADF); }
-    int access(const char* path, int) override {
+    int set_permissions(int handle, std::uint32_t) override {
+        return open_.count(handle) ? 0 : fail(EBADF);
+    }
+    int set_owner(int handle, std::uint64_t, std::uint64_t) override {
+        return open_.count(handle) ? 0 : fail(EBADF);
+    }
+    int may_write(const std::string& path) override {
         return files.count(strip(path)) ? 0 : fail(ENOENT);
     }
-    int rename(const char* from, const char* to) override {
+    int rename(const std::string& from, const std::string& to) override {
         auto it = files.find(strip(from));
         if (it == files.end()) return fail(ENOENT);
         std::string data = std::move(it->second);
@@ -75,12 +92,20 @@ class MemorySysCalls : public SysCalls {
         ++renames;
         return 0;
     }
-    int unlink(const char* path) override { return files.erase(strip(path)) ? 0 : fail(ENOENT); }
-    std::optional<std::string> realpath(const char* path) override {
+    int remove(const std::string& path) override {
+        return files.erase(strip(path)) ? 0 : fail(ENOENT);
+    }
+    std::optional<std::string> real_path(const std::string& path) override {
         if (!files.count(strip(path))) return std::nullopt;
         return strip(path);
     }
-    mode_t current_umask() override { return 022; }
+    std::optional<std::vector<std::string>> list_directory(const std::string& path) override {
+        if (strip(path) != ".") return fail_nothing(ENOENT);
+        std::vector<std::string> names;
+        for (const auto& [name, data] : files) names.push_back(name);
+        return names;
+    }
+    std::uint64_t user() override { return 1000; }
 
     bool has_open_files() const { return !open_.empty(); }
 
@@ -90,26 +115,33 @@ class MemorySysCalls : public SysCalls {
         std::size_t offset;
         bool directory;
     };
-    static std::string strip(const char* path) {
-        std::string p(path);
+    static std::string strip(const std::string& p) {
         return p.rfind("./", 0) == 0 ? p.substr(2) : p;
     }
     static int fail(int error) {
         errno = error;
         return -1;
     }
-    static int describe(bool directory, struct stat* st) {
-        *st = {};
-        st->st_mode = directory ? (S_IFDIR | 0755) : (S_IFREG | 0644);
+    static std::nullopt_t fail_nothing(int error) {
+        errno = error;
+        return std::nullopt;
+    }
+    int describe(const std::string& name, FileStatus& st) const {
+        st = {};
+        const bool directory = name == ".";
+        st.kind = directory ? FileKind::kDirectory : FileKind::kRegular;
+        st.permissions = directory ? 0755 : 0644;
+        st.owner = st.group = 1000;
+        if (!directory) st.size = files.at(name).size();
         return 0;
     }
     int add(Open o) {
-        open_[next_fd_] = std::move(o);
-        return next_fd_++;
+        open_[next_handle_] = std::move(o);
+        return next_handle_++;
     }
 
     std::map<int, Open> open_;
-    int next_fd_ = 3;
+    int next_handle_ = 3;
 };
 
 }  // namespace configqx::fuzzing

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "command_line.h"
-#include "config/sys_calls.h"
+#include "config/error_route.h"
+#include "config/posix_sys_calls.h"
 #include "console/terminal_console.h"
 #include "console/terminal_setup.h"
 #include "console/utf8_locale.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
             return 70;
         }
         console.finish();
+        if (loop.failure()) configqx::write_stderr_line(configqx::disk_error_line(*loop.failure()));
     }
     return status;
 }

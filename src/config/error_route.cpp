@@ -8,4 +8,9 @@ void show_disk_error(TextConsole& console) {
     console.put_line("DISK ERROR");
 }
 
+std::string disk_error_line(const FileFailure& failure) {
+    const char* verb = failure.action == FileFailure::Action::kRead ? "read" : "write";
+    return "configqx: cannot " + std::string(verb) + " " + failure.file + ": " + failure.cause;
+}
+
 }  // namespace configqx

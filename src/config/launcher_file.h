@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "config/file_failure.h"
 #include "config/launch_config.h"
 #include "config/sys_calls.h"
 
@@ -18,13 +19,37 @@ enum class ReloadOutcome {
 // A-Z, 0-9 and '-' (so no name can reach outside the current directory).
 std::optional<std::string> launcher_file_name(const std::string& key_name);
 
-// Reads the launcher file of config.key_name into the codes.
-ReloadOutcome reload_launcher(LaunchConfig& config, SysCalls& sys);
+// DOS names know no letter case: when "<key_name>.BAT" itself is absent,
+// the launcher file is the entry of the current directory whose name equals
+// it ignoring ASCII case, the first of them in byte order ("QXS.bat" before
+// "qxs.bat") when there are several. Reading and saving both use it, so a
+// save never puts a second file beside a case variant; a new file gets the
+// upper-case name.
 
-// Replaces the launcher file of config.key_name with the one-line file the
-// codes give. The old file is never lost: the new content goes to a
-// temporary file that is renamed over it. False on any failure, with the
-// old file as it was and no temporary file left.
-bool save_launcher(const LaunchConfig& config, SysCalls& sys);
+// Reads the launcher file of config.key_name into the codes. On kFailed,
+// `why` (when given) says what went wrong.
+ReloadOutcome reload_launcher(LaunchConfig& config, SysCalls& sys, FileFailure* why = nullptr);
+
+// Writes the one-line file the codes give as the launcher file of
+// config.key_name, keeping its owner, group, permission bits and other
+// names. It takes one of two ways:
+// - the atomic replace: the line goes to a new temporary file in the same
+//   folder (an 8.3 name "~CQxxxxx.TMP" that no launcher file can have),
+//   which is synced and renamed over the old one, and the folder is synced;
+// - the write in place: the line is written over the start of the file,
+//   which is cut to its length and synced. It is taken where a replace
+//   cannot keep what the user has: the folder takes no new file, the file
+//   has more than one name, or its owner or group cannot be given to a new
+//   file. Should the write fail part-way, the old bytes are put back.
+// False on any failure, with `why` (when given) saying what went wrong and
+// no temporary file left; the file then holds its old line, or the new one
+// complete when only a sync after the new line was in place failed (the
+// new line may then not survive a crash, so that is a failure too).
+// A symbolic link is written through, except a link in a sticky folder
+// that others may write, which is followed only when it belongs to the
+// user or to the folder's owner. A file without any write bit is
+// read-only for every user. Temporary files of the pattern above older
+// than five minutes (those of a save that was killed) are removed.
+bool save_launcher(const LaunchConfig& config, SysCalls& sys, FileFailure* why = nullptr);
 
 }  // namespace configqx

@@ -1,54 +1,71 @@
 #pragma once
 
-#include <sys/stat.h>
-#include <sys/types.h>
-
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace configqx {
 
+// What a file is opened for. Each back end maps a purpose to its own flags.
+enum class OpenPurpose {
+    kRead,          // an existing file, to read; never blocks on a pipe or device
+    kCreateNew,     // a new file, to write; fails with EEXIST when the name is
+                    // taken, and never follows a link
+    kWriteInPlace,  // an existing file, to read and write, not truncated
+    kDirectory,     // a directory, only to sync it
+};
+
+enum class FileKind { kRegular, kDirectory, kLink, kOther };
+
+// What the save needs to know of a file, in the back end's own terms:
+// permission bits as Unix spells them (0777 and the set-id and sticky
+// bits), owner and group as numbers.
+struct FileStatus {
+    FileKind kind = FileKind::kOther;
+    std::uint32_t permissions = 0;
+    std::uint64_t owner = 0;
+    std::uint64_t group = 0;
+    std::uint64_t links = 1;
+    std::uint64_t size = 0;     // in bytes
+    std::int64_t modified = 0;  // seconds since the epoch
+};
+
 // The file system calls the launcher file code makes, behind one seam so
-// that tests can make any of them fail. Each mirrors its POSIX namesake:
-// -1 and errno on failure.
+// that tests can make any of them fail and other platforms can supply their
+// own. A handle is a small number, -1 on failure; every call that returns
+// int or a count gives -1 with errno set (to the <cerrno> names) on
+// failure, 0 or the count on success.
 class SysCalls {
   public:
     virtual ~SysCalls() = default;
-    virtual int open(const char* path, int flags, mode_t mode) = 0;
-    virtual ssize_t read(int fd, void* buf, std::size_t count) = 0;
-    virtual ssize_t write(int fd, const void* buf, std::size_t count) = 0;
-    virtual int fsync(int fd) = 0;
-    virtual int close(int fd) = 0;
-    virtual int fstat(int fd, struct stat* st) = 0;
-    virtual int lstat(const char* path, struct stat* st) = 0;
-    virtual int stat(const char* path, struct stat* st) = 0;
-    virtual int fchmod(int fd, mode_t mode) = 0;
-    virtual int access(const char* path, int how) = 0;
-    virtual int rename(const char* from, const char* to) = 0;
-    virtual int unlink(const char* path) = 0;
+    // `permissions` is used only by kCreateNew (less the user's mask).
+    virtual int open(const std::string& path, OpenPurpose purpose, std::uint32_t permissions) = 0;
+    virtual std::ptrdiff_t read(int handle, void* buf, std::size_t count) = 0;
+    virtual std::ptrdiff_t write_at(int handle, std::uint64_t offset, const void* buf,
+                                    std::size_t count) = 0;
+    virtual int truncate(int handle, std::uint64_t length) = 0;
+    virtual int sync(int handle) = 0;
+    virtual int close(int handle) = 0;
+    virtual int status(int handle, FileStatus& st) = 0;
+    // Of the name itself: a link is reported as kLink.
+    virtual int link_status(const std::string& path, FileStatus& st) = 0;
+    // Of what the name leads to, through every link.
+    virtual int path_status(const std::string& path, FileStatus& st) = 0;
+    virtual int set_permissions(int handle, std::uint32_t permissions) = 0;
+    virtual int set_owner(int handle, std::uint64_t owner, std::uint64_t group) = 0;
+    // Whether this user may write the file (0) or not (-1).
+    virtual int may_write(const std::string& path) = 0;
+    // Replaces `to` with `from` in one step.
+    virtual int rename(const std::string& from, const std::string& to) = 0;
+    virtual int remove(const std::string& path) = 0;
     // The canonical path of an existing file, through every link.
-    virtual std::optional<std::string> realpath(const char* path) = 0;
-    virtual mode_t current_umask() = 0;
-};
-
-// The real calls.
-class PosixSysCalls : public SysCalls {
-  public:
-    int open(const char* path, int flags, mode_t mode) override;
-    ssize_t read(int fd, void* buf, std::size_t count) override;
-    ssize_t write(int fd, const void* buf, std::size_t count) override;
-    int fsync(int fd) override;
-    int close(int fd) override;
-    int fstat(int fd, struct stat* st) override;
-    int lstat(const char* path, struct stat* st) override;
-    int stat(const char* path, struct stat* st) override;
-    int fchmod(int fd, mode_t mode) override;
-    int access(const char* path, int how) override;
-    int rename(const char* from, const char* to) override;
-    int unlink(const char* path) override;
-    std::optional<std::string> realpath(const char* path) override;
-    mode_t current_umask() override;
+    virtual std::optional<std::string> real_path(const std::string& path) = 0;
+    // The names in a directory, without "." and "..", in no order.
+    virtual std::optional<std::vector<std::string>> list_directory(const std::string& path) = 0;
+    // The user the program runs as, in the terms of FileStatus::owner.
+    virtual std::uint64_t user() = 0;
 };
 
 }  // namespace configqx

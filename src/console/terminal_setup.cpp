@@ -6,15 +6,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "retry_on_eintr.h"
+
 namespace configqx {
 namespace {
 
 int set_attributes(int fd, const termios& settings) {
-    int rc;
-    do {
-        rc = ::tcsetattr(fd, TCSADRAIN, &settings);
-    } while (rc != 0 && errno == EINTR);
-    return rc;
+    return retry_on_eintr([&] { return ::tcsetattr(fd, TCSADRAIN, &settings); });
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ Step ControlLoop::start_up() {
 }
 
 Step ControlLoop::reload() {
-    switch (reload_launcher(config_, sys_)) {
+    switch (reload_launcher(config_, sys_, &last_failure_)) {
         case ReloadOutcome::kLoaded:
         case ReloadOutcome::kMissing: return Step::kMenu;
         case ReloadOutcome::kFailed: break;
@@ -96,7 +96,7 @@ Step ControlLoop::help() {
 }
 
 Step ControlLoop::save() {
-    if (!save_launcher(config_, sys_)) return Step::kDiskError;
+    if (!save_launcher(config_, sys_, &last_failure_)) return Step::kDiskError;
     console_.clear_screen();
     console_.set_foreground(7);
     console_.put_line("Saved new configuration for QX-TERRAnov in " + config_.key_name + ".BAT");
@@ -114,6 +114,7 @@ Step ControlLoop::quit() {
 
 Step ControlLoop::disk_error() {
     show_disk_error(console_);
+    failure_ = last_failure_;
     exit_status_ = kDiskErrorStatus;
     return Step::kEnd;
 }

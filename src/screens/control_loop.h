@@ -1,7 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "config/file_failure.h"
 #include "config/launch_config.h"
 #include "config/sys_calls.h"
 #include "console/text_console.h"
@@ -33,6 +35,8 @@ class ControlLoop {
     int run();
 
     const LaunchConfig& config() const { return config_; }
+    // After a disk error: which file failed and why.
+    const std::optional<FileFailure>& failure() const { return failure_; }
 
   private:
     Step run_step(Step step);
@@ -53,6 +57,8 @@ class ControlLoop {
     std::string fill_glyph_;
     std::string erase_sequence_;
     int exit_status_ = 0;
+    std::optional<FileFailure> failure_;
+    FileFailure last_failure_;
 };
 
 }  // namespace configqx

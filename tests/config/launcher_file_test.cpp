@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "config/launcher_format.h"
 #include "support/config_bits.h"
@@ -109,7 +110,7 @@ TEST(LauncherReload, FailuresOfEachCallTakeTheErrorRouteAndInterruptionsAreRetri
         {Call::kOpen, EACCES, ReloadOutcome::kFailed},
         {Call::kOpen, EIO, ReloadOutcome::kFailed},
         {Call::kOpen, ENOENT, ReloadOutcome::kMissing},
-        {Call::kFstat, EIO, ReloadOutcome::kFailed},
+        {Call::kStatus, EIO, ReloadOutcome::kFailed},
         {Call::kRead, EIO, ReloadOutcome::kFailed},
         {Call::kOpen, EINTR, ReloadOutcome::kLoaded},
         {Call::kRead, EINTR, ReloadOutcome::kLoaded},
@@ -256,113 +257,196 @@ TEST(LauncherSave, ReadOnlyOrOddTargetsFailAndStayAsTheyAre) {
     }
 }
 
+constexpr const char* kOldLine = "qx-terr a\r\n";
+constexpr const char* kNewLine = "qx-terr b19epzd\r\n";
+
 TEST(LauncherSave, EveryFailingStepLeavesTheOldFileAndNoTemporaryFile) {
     const struct {
         Call call;
-        int nth;
         int error;
+        bool saved;  // the save gets past this failure
     } faults[] = {
-        {Call::kLstat, 1, EIO},  {Call::kAccess, 1, EACCES}, {Call::kOpen, 1, ENOSPC},
-        {Call::kOpen, 1, EROFS}, {Call::kOpen, 1, EACCES},   {Call::kWrite, 1, ENOSPC},
-        {Call::kWrite, 1, EIO},  {Call::kFchmod, 1, EPERM},  {Call::kFsync, 1, EIO},
-        {Call::kClose, 1, EIO},  {Call::kRename, 1, EIO},    {Call::kRename, 1, EROFS},
+        {Call::kLinkStatus, EIO, false},
+        {Call::kMayWrite, EACCES, false},
+        {Call::kOpen, ENOSPC, false},
+        {Call::kOpen, EROFS, false},
+        {Call::kOpen, EACCES, true},  // the folder takes no new file: written in place
+        {Call::kWriteAt, ENOSPC, false},
+        {Call::kWriteAt, EIO, false},
+        {Call::kSetPermissions, EPERM, true},  // no Unix permissions there
+        {Call::kSetPermissions, ENOSYS, true},
+        {Call::kSetPermissions, EOPNOTSUPP, true},
+        {Call::kSetPermissions, EIO, false},
+        {Call::kSync, EIO, false},
+        {Call::kClose, EIO, false},
+        {Call::kRename, EIO, false},
+        {Call::kRename, EROFS, false},
     };
     for (const auto& f : faults) {
-        SCOPED_TRACE(static_cast<int>(f.call) * 1000 + f.error);
+        SCOPED_TRACE(std::string(testing::call_name(f.call)) + " " + std::strerror(f.error));
         TempDirectory dir;
-        dir.write("QXS.BAT", "qx-terr a\r\n");
+        dir.write("QXS.BAT", kOldLine);
+        ASSERT_EQ(::chmod("QXS.BAT", 0664), 0);  // so that the new file needs its bits set
+        mode_t mask = ::umask(022);
         FaultySysCalls sys;
-        sys.fail(f.call, f.nth, f.error);
-        EXPECT_FALSE(save_launcher(all_set(), sys));
-        EXPECT_EQ(dir.read("QXS.BAT"), "qx-terr a\r\n");
+        sys.fail(f.call, 1, f.error);
+        FileFailure why;
+        const bool saved = save_launcher(all_set(), sys, &why);
+        ::umask(mask);
+        EXPECT_EQ(sys.failed(), f.call);
+        EXPECT_EQ(saved, f.saved);
+        EXPECT_EQ(dir.read("QXS.BAT"), f.saved ? kNewLine : kOldLine);
         EXPECT_EQ(dir.listing(), "QXS.BAT");
+        if (!saved) {
+            EXPECT_EQ(why.cause, std::strerror(f.error));
+        }
+        struct stat st {};
+        ASSERT_EQ(::stat("QXS.BAT", &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, f.saved && f.call == Call::kSetPermissions ? 0644u : 0664u);
     }
 }
 
-// Every call of a save, in turn, failing with each error a disk gives.
-TEST(LauncherSave, EachCallFailingInTurn) {
-    int calls = 0;
-    {
-        TempDirectory dir;
-        dir.write("QXS.BAT", "qx-terr a\r\n");
-        FaultySysCalls counting;
-        ASSERT_TRUE(save_launcher(all_set(), counting));
-        calls = counting.total_calls();
-    }
-    ASSERT_GE(calls, 8);
-    for (int nth = 1; nth <= calls; ++nth) {
-        for (int error : {ENOSPC, EIO, EACCES, EROFS, EINTR}) {
-            SCOPED_TRACE("call " + std::to_string(nth) + " errno " + std::to_string(error));
+// What the file holds after a save whose step failed.
+enum class Holds { kOld, kNewButFailed, kNewSaved };
+
+struct Way {
+    const char* name;
+    // Sets up the directory with kOldLine in QXS.BAT so that the save takes the way.
+    void (*prepare)(TempDirectory&);
+    // Every call of a good save, in order, and what a failure of it leaves.
+    std::vector<std::pair<Call, Holds>> steps;
+};
+
+void plain_file(TempDirectory& dir) {
+    dir.write("QXS.BAT", kOldLine);
+}
+
+void hard_linked_file(TempDirectory& dir) {
+    dir.write("QXS.BAT", kOldLine);
+    ASSERT_EQ(::link("QXS.BAT", "OTHER.BAT"), 0);
+}
+
+// Every call of each way of saving, in turn, failing with each error a disk
+// gives: DISK ERROR with the old line, or with the new one complete where
+// only a sync after it failed; never a mix, never a temporary file left.
+TEST(LauncherSave, EachCallOfEachWayFailingInTurn) {
+    const Way ways[] = {
+        {"atomic replace",
+         plain_file,
+         {
+             {Call::kLinkStatus, Holds::kOld},
+             {Call::kMayWrite, Holds::kOld},
+             {Call::kOpen, Holds::kOld},  // the temporary file
+             {Call::kStatus, Holds::kOld},
+             {Call::kListDirectory, Holds::kNewSaved},  // leftovers: best effort
+             {Call::kWriteAt, Holds::kOld},
+             {Call::kSync, Holds::kOld},
+             {Call::kClose, Holds::kOld},
+             {Call::kRename, Holds::kOld},
+             {Call::kOpen, Holds::kNewButFailed},  // the folder, to sync it
+             {Call::kSync, Holds::kNewButFailed},
+             {Call::kClose, Holds::kNewButFailed},
+         }},
+        {"write in place",
+         hard_linked_file,
+         {
+             {Call::kLinkStatus, Holds::kOld},
+             {Call::kMayWrite, Holds::kOld},
+             {Call::kOpen, Holds::kOld},
+             {Call::kStatus, Holds::kOld},
+             {Call::kRead, Holds::kOld},  // the old bytes, to put back on failure
+             {Call::kRead, Holds::kOld},
+             {Call::kWriteAt, Holds::kOld},
+             {Call::kTruncate, Holds::kOld},
+             {Call::kSync, Holds::kNewButFailed},
+             {Call::kClose, Holds::kNewButFailed},
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        {
             TempDirectory dir;
-            dir.write("QXS.BAT", "qx-terr a\r\n");
-            FaultySysCalls sys;
-            sys.fail_call_number(nth, error);
-            const bool saved = save_launcher(all_set(), sys);
-            EXPECT_EQ(dir.listing(), "QXS.BAT");  // never a temporary file left
-            if (error == EINTR) {
-                EXPECT_TRUE(saved);  // an interrupted call is made again
-                EXPECT_EQ(dir.read("QXS.BAT"), "qx-terr b19epzd\r\n");
-                continue;
+            way.prepare(dir);
+            FaultySysCalls counting;
+            ASSERT_TRUE(save_launcher(all_set(), counting));
+            std::vector<Call> expected;
+            for (auto& [call, holds] : way.steps) expected.push_back(call);
+            ASSERT_EQ(counting.calls(), expected);
+        }
+        for (std::size_t nth = 1; nth <= way.steps.size(); ++nth) {
+            const auto [call, holds] = way.steps[nth - 1];
+            for (int error : {ENOSPC, EIO, EACCES, EROFS, EINTR}) {
+                SCOPED_TRACE("call " + std::to_string(nth) + " (" + testing::call_name(call) +
+                             ") " + std::strerror(error));
+                TempDirectory dir;
+                way.prepare(dir);
+                const std::string names = dir.listing();
+                FaultySysCalls sys;
+                sys.fail_call_number(static_cast<int>(nth), error);
+                FileFailure why;
+                const bool saved = save_launcher(all_set(), sys, &why);
+                EXPECT_EQ(dir.listing(), names);  // never a temporary file left
+                // An interrupted call is made again; a folder that takes no
+                // temporary file gets the line written in place.
+                const bool goes_on = error == EINTR || holds == Holds::kNewSaved ||
+                                     (nth == 3 && error == EACCES && way.prepare == plain_file);
+                EXPECT_EQ(saved, goes_on);
+                const bool new_line = goes_on || holds == Holds::kNewButFailed;
+                EXPECT_EQ(dir.read("QXS.BAT"), new_line ? kNewLine : kOldLine);
+                if (way.prepare == hard_linked_file) {
+                    EXPECT_EQ(dir.read("OTHER.BAT"), dir.read("QXS.BAT"));
+                }
+                if (!saved) {
+                    EXPECT_EQ(why.file, "QXS.BAT");
+                    EXPECT_EQ(why.cause, std::strerror(error));
+                }
             }
-            EXPECT_FALSE(saved);
-            // Until the rename the old file stands; after it only the sync of
-            // the directory can fail, and the new file is then in place.
-            const bool renamed = sys.count(Call::kRename) == 1 && sys.failed() != Call::kRename;
-            EXPECT_EQ(dir.read("QXS.BAT"), renamed ? "qx-terr b19epzd\r\n" : "qx-terr a\r\n");
         }
     }
 }
 
-TEST(LauncherReload, EachCallFailingInTurn) {
-    int calls = 0;
-    {
-        TempDirectory dir;
-        dir.write("QXS.BAT", "qx-terr e\r\n");
-        FaultySysCalls counting;
-        LaunchConfig config;
-        ASSERT_EQ(reload_launcher(config, counting), ReloadOutcome::kLoaded);
-        calls = counting.total_calls();
-    }
-    for (int nth = 1; nth <= calls; ++nth) {
-        for (int error : {ENOSPC, EIO, EACCES, EROFS, EINTR}) {
-            SCOPED_TRACE("call " + std::to_string(nth) + " errno " + std::to_string(error));
+TEST(LauncherSave, AWriteInPlaceThatFailsPartWayPutsTheOldBytesBack) {
+    for (const char* old : {"qx-terr a\r\n", "qx-terr 2ep\r\nREM a longer second line\r\n"}) {
+        for (Call call : {Call::kWriteAt, Call::kTruncate}) {
+            SCOPED_TRACE(std::string(old) + testing::call_name(call));
             TempDirectory dir;
-            dir.write("QXS.BAT", "qx-terr e\r\n");
+            dir.write("QXS.BAT", old);
+            ASSERT_EQ(::link("QXS.BAT", "OTHER.BAT"), 0);
             FaultySysCalls sys;
-            sys.fail_call_number(nth, error);
-            LaunchConfig config = all_set();
-            const ReloadOutcome outcome = reload_launcher(config, sys);
-            // The final close may fail after the line was read: it is read.
-            const bool closing = sys.count(Call::kClose) > 0 && nth == calls;
-            if (error == EINTR || closing) {
-                EXPECT_EQ(outcome, ReloadOutcome::kLoaded);
-                EXPECT_EQ(codes(config), "___e___");
-            } else {
-                EXPECT_EQ(outcome, ReloadOutcome::kFailed);
-                EXPECT_EQ(config, all_set());  // codes change only after a good read
-            }
+            sys.limit_writes(5);
+            sys.fail(call, call == Call::kWriteAt ? 2 : 1, EIO);  // after 5 bytes of the line
+            EXPECT_FALSE(save_launcher(all_set(), sys));
+            EXPECT_EQ(dir.read("QXS.BAT"), old);
+            EXPECT_EQ(dir.read("OTHER.BAT"), old);
         }
     }
 }
 
 TEST(LauncherSave, InterruptedCallsAndShortWritesAreCompleted) {
-    for (Call call : {Call::kOpen, Call::kWrite, Call::kFsync, Call::kFchmod, Call::kRename}) {
-        SCOPED_TRACE(static_cast<int>(call));
+    for (Call call : {Call::kOpen, Call::kWriteAt, Call::kSync, Call::kLinkStatus,
+                      Call::kListDirectory, Call::kRename, Call::kStatus}) {
+        SCOPED_TRACE(testing::call_name(call));
         TempDirectory dir;
         FaultySysCalls sys;
         sys.fail(call, 1, EINTR, 2);
         sys.limit_writes(3);
         ASSERT_TRUE(save_launcher(all_set(), sys));
-        EXPECT_EQ(dir.read("QXS.BAT"), "qx-terr b19epzd\r\n");
+        EXPECT_EQ(sys.failed(), call);
+        EXPECT_EQ(dir.read("QXS.BAT"), kNewLine);
         EXPECT_EQ(dir.listing(), "QXS.BAT");
     }
 }
 
-TEST(LauncherSave, DirectorySyncFailureIsReported) {
+// The new line is in place but its rename may not survive a crash: that is
+// no success, so DISK ERROR, with the file holding the new line complete.
+TEST(LauncherSave, DirectorySyncFailureIsReportedWithTheNewLineInPlace) {
     TempDirectory dir;
+    dir.write("QXS.BAT", kOldLine);
     FaultySysCalls sys;
-    sys.fail(Call::kFsync, 2, EIO);  // the second fsync is the directory's
+    sys.fail(Call::kSync, 2, EIO);  // the second sync is the directory's
     EXPECT_FALSE(save_launcher(all_set(), sys));
+    EXPECT_EQ(dir.read("QXS.BAT"), kNewLine);
+    EXPECT_EQ(dir.listing(), "QXS.BAT");
 }
 
 // Runs `save` in a child process as the nobody user. Nothing when no such

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "config/posix_sys_calls.h"
 #include "console/test_console.h"
 #include "screens/control_loop.h"
 #include "support/temp_dir.h"

@@ -23,21 +23,26 @@ class LauncherFiles(unittest.TestCase):
             self.assertTrue(all(line.strip() == "" for line in text[1:]))
             self.assertEqual(sorted(os.listdir(s.dir)), ["QXS.BAT"])
 
+    # A pane one row taller than the screen, so that the line saying why,
+    # which goes below the screen, scrolls nothing away.
     def test_zero_byte_file_is_a_disk_error_that_stays_on_screen(self):
-        s = Session()
+        s = Session(height=26)
         s.write_file("QXS.BAT", b"")
         with s:
             self.assertEqual(s.wait_for_exit(), 1)
             text = s.text()
             self.assertEqual(text[22], "║ DISK ERROR" + " " * 67 + "║")
+            self.assertEqual(text[0], START_TEXT[0])
             self.assertEqual(text[1], START_TEXT[1])
             self.assertEqual(text[23], START_TEXT[23])
-            # The prompt goes below the frame, not over it.
-            self.assertEqual(s.cursor(), (25, 1))
+            # Below the frame, after the screen was restored: why.
+            self.assertEqual(text[24], "configqx: cannot read QXS.BAT: No line to read")
+            # The prompt goes below the frame and that line, not over them.
+            self.assertEqual(s.cursor(), (26, 1))
             self.assertEqual(s.read_file("QXS.BAT"), b"")
 
     def test_read_only_file_is_a_disk_error_and_stays_as_it_is(self):
-        s = Session()
+        s = Session(height=26)
         s.write_file("QXS.BAT", b"qx-terr b\r\n")
         os.chmod(s.path("QXS.BAT"), 0o444)
         with s:
@@ -46,6 +51,7 @@ class LauncherFiles(unittest.TestCase):
             self.assertEqual(s.wait_for_exit(), 1)
             self.assertIn("DISK ERROR", s.text()[22])
             self.assertIn("<S>  Save above configuration and quit", s.text()[14])
+            self.assertEqual(s.text()[24], "configqx: cannot write QXS.BAT: Read-only file")
             self.assertEqual(s.read_file("QXS.BAT"), b"qx-terr b\r\n")
             self.assertEqual(sorted(os.listdir(s.dir)), ["QXS.BAT"])
 

@@ -1,20 +1,40 @@
 #include "support/faulty_sys_calls.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 
 namespace configqx::testing {
 
+const char* call_name(Call call) {
+    switch (call) {
+        case Call::kOpen: return "open";
+        case Call::kRead: return "read";
+        case Call::kWriteAt: return "write_at";
+        case Call::kTruncate: return "truncate";
+        case Call::kSync: return "sync";
+        case Call::kClose: return "close";
+        case Call::kStatus: return "status";
+        case Call::kLinkStatus: return "link_status";
+        case Call::kPathStatus: return "path_status";
+        case Call::kSetPermissions: return "set_permissions";
+        case Call::kSetOwner: return "set_owner";
+        case Call::kMayWrite: return "may_write";
+        case Call::kRename: return "rename";
+        case Call::kRemove: return "remove";
+        case Call::kRealPath: return "real_path";
+        case Call::kListDirectory: return "list_directory";
+    }
+    return "?";
+}
+
 bool FaultySysCalls::should_fail(Call which) {
-    if (++calls_ == any_nth_) {
-        ++counts_[which];
+    log_.push_back(which);
+    int n = ++counts_[which];
+    if (static_cast<int>(log_.size()) == any_nth_) {
         failed_ = which;
         errno = any_error_;
         return true;
     }
-    int n = ++counts_[which];
     auto it = faults_.find(which);
     if (it == faults_.end()) return false;
     const Fault& f = it->second;
@@ -24,54 +44,66 @@ bool FaultySysCalls::should_fail(Call which) {
     return true;
 }
 
-int FaultySysCalls::open(const char* path, int flags, mode_t mode) {
-    return should_fail(Call::kOpen) ? -1 : PosixSysCalls::open(path, flags, mode);
+int FaultySysCalls::open(const std::string& path, OpenPurpose purpose, std::uint32_t permissions) {
+    return should_fail(Call::kOpen) ? -1 : PosixSysCalls::open(path, purpose, permissions);
 }
-ssize_t FaultySysCalls::read(int fd, void* buf, std::size_t count) {
-    return should_fail(Call::kRead) ? -1 : PosixSysCalls::read(fd, buf, count);
+std::ptrdiff_t FaultySysCalls::read(int handle, void* buf, std::size_t count) {
+    return should_fail(Call::kRead) ? -1 : PosixSysCalls::read(handle, buf, count);
 }
-ssize_t FaultySysCalls::write(int fd, const void* buf, std::size_t count) {
-    if (should_fail(Call::kWrite)) return -1;
+std::ptrdiff_t FaultySysCalls::write_at(int handle, std::uint64_t offset, const void* buf,
+                                        std::size_t count) {
+    if (should_fail(Call::kWriteAt)) return -1;
     if (write_limit_ > 0) count = std::min(count, write_limit_);
-    return PosixSysCalls::write(fd, buf, count);
+    return PosixSysCalls::write_at(handle, offset, buf, count);
 }
-int FaultySysCalls::fsync(int fd) {
-    return should_fail(Call::kFsync) ? -1 : PosixSysCalls::fsync(fd);
+int FaultySysCalls::truncate(int handle, std::uint64_t length) {
+    return should_fail(Call::kTruncate) ? -1 : PosixSysCalls::truncate(handle, length);
 }
-int FaultySysCalls::close(int fd) {
-    // A failing close still releases the descriptor, as on Linux.
+int FaultySysCalls::sync(int handle) {
+    return should_fail(Call::kSync) ? -1 : PosixSysCalls::sync(handle);
+}
+int FaultySysCalls::close(int handle) {
+    // A failing close still releases the handle, as on Linux.
     if (should_fail(Call::kClose)) {
         int saved = errno;
-        PosixSysCalls::close(fd);
+        PosixSysCalls::close(handle);
         errno = saved;
         return -1;
     }
-    return PosixSysCalls::close(fd);
+    return PosixSysCalls::close(handle);
 }
-int FaultySysCalls::fstat(int fd, struct stat* st) {
-    return should_fail(Call::kFstat) ? -1 : PosixSysCalls::fstat(fd, st);
+int FaultySysCalls::status(int handle, FileStatus& st) {
+    return should_fail(Call::kStatus) ? -1 : PosixSysCalls::status(handle, st);
 }
-int FaultySysCalls::lstat(const char* path, struct stat* st) {
-    return should_fail(Call::kLstat) ? -1 : PosixSysCalls::lstat(path, st);
+int FaultySysCalls::link_status(const std::string& path, FileStatus& st) {
+    return should_fail(Call::kLinkStatus) ? -1 : PosixSysCalls::link_status(path, st);
 }
-int FaultySysCalls::stat(const char* path, struct stat* st) {
-    return should_fail(Call::kStat) ? -1 : PosixSysCalls::stat(path, st);
+int FaultySysCalls::path_status(const std::string& path, FileStatus& st) {
+    return should_fail(Call::kPathStatus) ? -1 : PosixSysCalls::path_status(path, st);
 }
-int FaultySysCalls::fchmod(int fd, mode_t mode) {
-    return should_fail(Call::kFchmod) ? -1 : PosixSysCalls::fchmod(fd, mode);
+int FaultySysCalls::set_permissions(int handle, std::uint32_t permissions) {
+    return should_fail(Call::kSetPermissions) ? -1
+                                              : PosixSysCalls::set_permissions(handle, permissions);
 }
-int FaultySysCalls::access(const char* path, int how) {
-    return should_fail(Call::kAccess) ? -1 : PosixSysCalls::access(path, how);
+int FaultySysCalls::set_owner(int handle, std::uint64_t owner, std::uint64_t group) {
+    return should_fail(Call::kSetOwner) ? -1 : PosixSysCalls::set_owner(handle, owner, group);
 }
-int FaultySysCalls::rename(const char* from, const char* to) {
+int FaultySysCalls::may_write(const std::string& path) {
+    return should_fail(Call::kMayWrite) ? -1 : PosixSysCalls::may_write(path);
+}
+int FaultySysCalls::rename(const std::string& from, const std::string& to) {
     return should_fail(Call::kRename) ? -1 : PosixSysCalls::rename(from, to);
 }
-int FaultySysCalls::unlink(const char* path) {
-    return should_fail(Call::kUnlink) ? -1 : PosixSysCalls::unlink(path);
+int FaultySysCalls::remove(const std::string& path) {
+    return should_fail(Call::kRemove) ? -1 : PosixSysCalls::remove(path);
 }
-std::optional<std::string> FaultySysCalls::realpath(const char* path) {
-    if (should_fail(Call::kRealpath)) return std::nullopt;
-    return PosixSysCalls::realpath(path);
+std::optional<std::string> FaultySysCalls::real_path(const std::string& path) {
+    if (should_fail(Call::kRealPath)) return std::nullopt;
+    return PosixSysCalls::real_path(path);
+}
+std::optional<std::vector<std::string>> FaultySysCalls::list_directory(const std::string& path) {
+    if (should_fail(Call::kListDirectory)) return std::nullopt;
+    return PosixSysCalls::list_directory(path);
 }
 
 }  // namespace configqx::testing

@@ -5,25 +5,30 @@
 #include <string>
 #include <vector>
 
-#include "config/sys_calls.h"
+#include "config/posix_sys_calls.h"
 
 namespace configqx::testing {
 
 enum class Call {
     kOpen,
     kRead,
-    kWrite,
-    kFsync,
+    kWriteAt,
+    kTruncate,
+    kSync,
     kClose,
-    kFstat,
-    kLstat,
-    kStat,
-    kFchmod,
-    kAccess,
+    kStatus,
+    kLinkStatus,
+    kPathStatus,
+    kSetPermissions,
+    kSetOwner,
+    kMayWrite,
     kRename,
-    kUnlink,
-    kRealpath
+    kRemove,
+    kRealPath,
+    kListDirectory,
 };
+
+const char* call_name(Call call);
 
 // The real calls, except that chosen ones fail with a chosen errno.
 class FaultySysCalls : public PosixSysCalls {
@@ -46,25 +51,27 @@ class FaultySysCalls : public PosixSysCalls {
     }
     // The kind of the call that was made to fail, once one was.
     std::optional<Call> failed() const { return failed_; }
-    int total_calls() const {
-        int n = 0;
-        for (auto& [call, c] : counts_) n += c;
-        return n;
-    }
+    // Every call made, in order.
+    const std::vector<Call>& calls() const { return log_; }
+    int total_calls() const { return static_cast<int>(log_.size()); }
 
-    int open(const char* path, int flags, mode_t mode) override;
-    ssize_t read(int fd, void* buf, std::size_t count) override;
-    ssize_t write(int fd, const void* buf, std::size_t count) override;
-    int fsync(int fd) override;
-    int close(int fd) override;
-    int fstat(int fd, struct stat* st) override;
-    int lstat(const char* path, struct stat* st) override;
-    int stat(const char* path, struct stat* st) override;
-    int fchmod(int fd, mode_t mode) override;
-    int access(const char* path, int how) override;
-    int rename(const char* from, const char* to) override;
-    int unlink(const char* path) override;
-    std::optional<std::string> realpath(const char* path) override;
+    int open(const std::string& path, OpenPurpose purpose, std::uint32_t permissions) override;
+    std::ptrdiff_t read(int handle, void* buf, std::size_t count) override;
+    std::ptrdiff_t write_at(int handle, std::uint64_t offset, const void* buf,
+                            std::size_t count) override;
+    int truncate(int handle, std::uint64_t length) override;
+    int sync(int handle) override;
+    int close(int handle) override;
+    int status(int handle, FileStatus& st) override;
+    int link_status(const std::string& path, FileStatus& st) override;
+    int path_status(const std::string& path, FileStatus& st) override;
+    int set_permissions(int handle, std::uint32_t permissions) override;
+    int set_owner(int handle, std::uint64_t owner, std::uint64_t group) override;
+    int may_write(const std::string& path) override;
+    int rename(const std::string& from, const std::string& to) override;
+    int remove(const std::string& path) override;
+    std::optional<std::string> real_path(const std::string& path) override;
+    std::optional<std::vector<std::string>> list_directory(const std::string& path) override;
 
   private:
     struct Fault {
@@ -77,10 +84,10 @@ class FaultySysCalls : public PosixSysCalls {
 
     std::map<Call, Fault> faults_;
     std::map<Call, int> counts_;
+    std::vector<Call> log_;
     std::size_t write_limit_ = 0;
     int any_nth_ = 0;
     int any_error_ = 0;
-    int calls_ = 0;
     std::optional<Call> failed_;
 };
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "config/sys_calls.h"
+#include "config/posix_sys_calls.h"
 #include "console/test_console.h"
 #include "screens/control_loop.h"
 

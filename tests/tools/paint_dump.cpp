@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string>
 
+#include "config/posix_sys_calls.h"
 #include "console/renderer.h"
 #include "console/test_console.h"
 #include "screens/control_loop.h"
