@@ -1,6 +1,7 @@
 #include "console/renderer.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "console/ansi.h"
 
@@ -16,7 +17,7 @@ using ansi::csi;
 }  // namespace
 
 Renderer::Renderer(const Cp437Glyphs& glyphs, int terminal_rows, int terminal_columns)
-    : glyphs_(glyphs), terminal_rows_(terminal_rows), terminal_columns_(terminal_columns) {
+    : glyphs_(&glyphs), terminal_rows_(terminal_rows), terminal_columns_(terminal_columns) {
     invalidate();
 }
 
@@ -39,41 +40,102 @@ bool Renderer::same(const Cell& want, const Cell& have) const {
 }
 
 std::string Renderer::paint(const ScreenModel& target, bool cursor_visible) {
+    const int want_row =
+        std::min(target.cursor_row(), std::min(terminal_rows_, ScreenModel::kRows));
+    // Whether cells change anywhere but on the row that the cursor stands
+    // on and stays on.
+    bool beyond_the_cursor_row = cursor_.row == 0 || cursor_.row != want_row;
+    std::string changes = paint_cells(target, want_row, beyond_the_cursor_row);
+
+    std::string out;
+    if (!cursor_visible) {
+        if (cursor_visible_) out += ansi::kHideCursor;
+        cursor_visible_ = false;
+        // A hidden cursor stays where the last cell left it: it is moved
+        // when it is shown again, and at the end.
+        return out + changes;
+    }
+    // The cursor is hidden while cells change away from its row, so that
+    // it never flickers across the screen; along its own row it moves as
+    // it does under typing.
+    const bool hide = cursor_visible_ && !changes.empty() && beyond_the_cursor_row;
+    if (hide) out += ansi::kHideCursor;
+    out += changes;
+    move_to(want_row, target.cursor_column(), target, out);
+    if (hide || !cursor_visible_) out += ansi::kShowCursor;
+    cursor_visible_ = true;
+    return out;
+}
+
+std::string Renderer::paint_cells(const ScreenModel& target, int want_row, bool& beyond) {
     std::string changes;
+    // A screen that changed nearly all over is cheaper cleared and written
+    // afresh: tried on a copy when the changes are longer than the cells
+    // that a clear leaves to write.
+    const std::size_t written = static_cast<std::size_t>(non_blank_cells(target));
+    std::optional<Renderer> afresh;
+    if (cleared_ && written < kCellsWorthAClear) afresh = *this;
     if (!cleared_) {
         // Black background for the whole screen, then a clear in it.
         changes += ansi::kBlackBackground;
         changes += ansi::kClearScreen;
-        for (auto& row : shown_) row.fill(Cell{' ', 7});
+        forget_the_screen();
         cleared_ = true;
-        colour_ = -1;
-        cursor_ = Cursor{};
+        beyond = true;
     }
     const int rows = std::min(terminal_rows_, ScreenModel::kRows);
-    for (int row = 1; row <= rows; ++row) paint_row(target, row, changes);
-
-    const int want_row = std::min(target.cursor_row(), rows);
-    const int want_col = target.cursor_column();
-    const bool cursor_moves = cursor_.row != want_row || cursor_.col != want_col;
-    std::string out;
-    if (cursor_visible) {
-        if (changes.empty() && !cursor_moves && cursor_visible_) return out;
-        // The cursor stays hidden while cells change, so it never flickers
-        // across the screen.
-        if (cursor_visible_ && !changes.empty()) out += ansi::kHideCursor;
-        out += changes;
-        move_to(want_row, want_col, target, out);
-        out += ansi::kShowCursor;
-        cursor_visible_ = true;
-    } else {
-        if (cursor_visible_) out += ansi::kHideCursor;
-        cursor_visible_ = false;
-        out += changes;
-        // Hidden, yet where the model has it, for terminals that show it
-        // anyway and for whoever reads the cursor position.
-        move_to(want_row, want_col, target, out);
+    for (int row = 1; row <= rows; ++row) {
+        const std::size_t before = changes.size();
+        paint_row(target, row, changes);
+        if (changes.size() != before && row != want_row) beyond = true;
     }
+    if (afresh && changes.size() > written) {
+        afresh->cleared_ = false;
+        bool unused = true;
+        std::string repainted = afresh->paint_cells(target, want_row, unused);
+        if (repainted.size() < changes.size()) {
+            *this = *afresh;
+            beyond = true;
+            return repainted;
+        }
+    }
+    return changes;
+}
+
+std::string Renderer::paint_last(const ScreenModel& target) {
+    std::string out;
+    if (non_blank_cells(target) == 0) {
+        // A blank end is cleared in the terminal's own colours, not in
+        // the program's black: a light theme gets its background back.
+        out += ansi::kResetColours;
+        out += ansi::kClearScreen;
+        forget_the_screen();
+        cleared_ = true;
+        colour_ = kTerminalColours;
+    } else {
+        out = paint(target, cursor_visible_);
+    }
+    const int rows = std::min(terminal_rows_, ScreenModel::kRows);
+    move_to(std::min(target.cursor_row(), rows), target.cursor_column(), target, out);
+    if (colour_ != kTerminalColours) out += ansi::kResetColours;
+    colour_ = kTerminalColours;
     return out;
+}
+
+int Renderer::non_blank_cells(const ScreenModel& target) {
+    int count = 0;
+    for (int row = 1; row <= ScreenModel::kRows; ++row) {
+        for (int col = 1; col <= ScreenModel::kColumns; ++col) {
+            if (target.at(row, col).ch != ' ') ++count;
+        }
+    }
+    return count;
+}
+
+void Renderer::forget_the_screen() {
+    for (auto& row : shown_) row.fill(Cell{' ', 7});
+    colour_ = -1;
+    cursor_ = Cursor{};
 }
 
 void Renderer::paint_row(const ScreenModel& target, int row, std::string& out) {
@@ -119,7 +181,7 @@ void Renderer::paint_row(const ScreenModel& target, int row, std::string& out) {
 
 void Renderer::put_cell(int row, int col, const Cell& cell, std::string& out) {
     if (cell.ch != ' ') set_colour(cell.colour, out);
-    out += glyphs_[cell.ch];
+    out += (*glyphs_)[cell.ch];
     shown_[row - 1][col - 1] = cell;
     // After the last column the terminal's cursor stays there or moves
     // beyond, depending on its width: take it as unknown.
@@ -174,7 +236,7 @@ void Renderer::move_to(int row, int col, const ScreenModel& target, std::string&
             const Cell& cell = target.at(row, c);
             if (!same(cell, shown_[row - 1][c - 1])) possible = false;
             if (cell.ch != ' ' && cell.colour != colour) possible = false;
-            bridge += glyphs_[cell.ch];
+            bridge += (*glyphs_)[cell.ch];
             if (bridge.size() >= move.size()) possible = false;
         }
         if (possible) move = bridge;

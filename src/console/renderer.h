@@ -20,10 +20,16 @@ class Renderer {
     void invalidate();
     void set_terminal_size(int rows, int columns);
 
-    // The bytes that bring the terminal from what it shows to `target`,
-    // leaving the terminal's cursor on the model's cursor, shown when
-    // `cursor_visible` and hidden otherwise. Empty when nothing changed.
+    // The bytes that bring the terminal from what it shows to `target`:
+    // with `cursor_visible`, the cursor shown on the model's cursor; else
+    // hidden, wherever the last change left it. Empty when nothing changed.
     std::string paint(const ScreenModel& target, bool cursor_visible);
+
+    // The last paint, as the program ends: the cursor on the model's
+    // cursor and the terminal's own colours set; a clear in those colours
+    // where that is shorter, as for a blank screen. The cursor's
+    // visibility is left as it was.
+    std::string paint_last(const ScreenModel& target);
 
   private:
     struct Cursor {
@@ -31,6 +37,12 @@ class Renderer {
         int col = 0;  // 0: unknown
     };
 
+    // The bytes of the cells that differ from `target`; `beyond` is set
+    // when any lies off `want_row`.
+    std::string paint_cells(const ScreenModel& target, int want_row, bool& beyond);
+    static int non_blank_cells(const ScreenModel& target);
+    // After a clear: blank cells, and colour and cursor unknown.
+    void forget_the_screen();
     bool same(const Cell& want, const Cell& have) const;
     void paint_row(const ScreenModel& target, int row, std::string& out);
     void move_to(int row, int col, const ScreenModel& target, std::string& out);
@@ -38,11 +50,15 @@ class Renderer {
     void set_colour(int colour, std::string& out);
     void put_cell(int row, int col, const Cell& cell, std::string& out);
 
-    const Cp437Glyphs& glyphs_;
+    const Cp437Glyphs* glyphs_;
     int terminal_rows_;
     int terminal_columns_;
     std::array<std::array<Cell, ScreenModel::kColumns>, ScreenModel::kRows> shown_{};
     Cursor cursor_;
+    static constexpr int kTerminalColours = -2;
+    // Below this many written cells a screen may be cheaper cleared and
+    // written afresh than changed cell by cell.
+    static constexpr std::size_t kCellsWorthAClear = 400;
     int colour_ = -1;  // -1: unknown
     bool cursor_visible_ = false;
     bool cleared_ = false;

@@ -17,8 +17,10 @@ namespace {
 // Auto-wrap off, so that the bottom-right cell never scrolls; cursor
 // hidden until the program shows where typing goes.
 const std::string kEnterModes = std::string(ansi::kAutoWrapOff).append(ansi::kHideCursor);
-const std::string kLeaveModes =
-    std::string(ansi::kResetColours).append(ansi::kAutoWrapOn).append(ansi::kShowCursor);
+// What the program changed, back as the terminal had it; the last paint
+// sets the colours back itself.
+const std::string kRestoreModes = std::string(ansi::kAutoWrapOn).append(ansi::kShowCursor);
+const std::string kLeaveModes = std::string(ansi::kResetColours).append(kRestoreModes);
 // How long poll_key waits before it reports that no key came: short, yet
 // the editor's loop around it does not spin.
 constexpr int kPollWaitMs = 50;
@@ -97,17 +99,17 @@ std::optional<std::string> TerminalConsole::read_key(bool wait_for_ever, bool cu
     }
 }
 
-std::string TerminalConsole::take_output(bool cursor_visible) {
+std::string TerminalConsole::take_output(const std::string& painted) {
     std::string out = std::move(pending_setup_);
     pending_setup_.clear();
-    out += renderer_.paint(model_, cursor_visible);
+    out += painted;
     out.append(static_cast<std::size_t>(bells_), '\a');
     bells_ = 0;
     return out;
 }
 
 void TerminalConsole::paint(bool cursor_visible) {
-    send(take_output(cursor_visible));
+    send(take_output(renderer_.paint(model_, cursor_visible)));
 }
 
 void TerminalConsole::send(const std::string& bytes) {
@@ -186,9 +188,9 @@ void TerminalConsole::resume_terminal() {
 void TerminalConsole::finish() {
     if (finished_) return;
     finished_ = true;
-    std::string out = take_output(true);
+    std::string out = take_output(renderer_.paint_last(model_));
     out += below_the_screen();
-    out += kLeaveModes;
+    out += kRestoreModes;
     write_fully(options_.out_fd, out);
     raw_.suspend();
 }

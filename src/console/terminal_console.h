@@ -50,8 +50,8 @@ class TerminalConsole : public ModelConsole {
 
   private:
     std::optional<std::string> read_key(bool wait_for_ever, bool cursor_visible);
-    // The mode set-up still to send, the changed cells and the bells.
-    std::string take_output(bool cursor_visible);
+    // The mode set-up still to send, then `painted`, then the bells.
+    std::string take_output(const std::string& painted);
     void paint(bool cursor_visible);
     void send(const std::string& bytes);
     void wait_for_input(int timeout_ms);

@@ -34,6 +34,12 @@ void expect_shows(const VtScreen& vt, const ScreenModel& model, const Cp437Glyph
     }
 }
 
+std::string glyph_row(const ScreenModel& model, int row, const Cp437Glyphs& glyphs) {
+    std::string text;
+    for (int col = 1; col <= ScreenModel::kColumns; ++col) text += glyphs[model.at(row, col).ch];
+    return text;
+}
+
 // Records the model after every key of a scripted run: the screens a
 // real run paints one after another.
 std::vector<ScreenModel> screens_of_run(const std::string& key_chars) {
@@ -93,8 +99,9 @@ TEST(Renderer, UnchangedScreenSendsNothingAndOneCellSendsLittle) {
 }
 
 // What the renderer sends for one change on a screen it has painted, with
-// its cursor at row 5, column 1: the cheapest way there, no colour where
-// it holds, blanks written only as far as they changed.
+// its cursor shown at row 5, column 1: the cheapest way there, no colour
+// where it holds, blanks written only as far as they changed, the cursor
+// hidden only while cells change on another row.
 TEST(Renderer, BytesForSmallChanges) {
     const Cp437Glyphs glyphs(true);
     struct Case {
@@ -138,7 +145,7 @@ TEST(Renderer, BytesForSmallChanges) {
              s.put_text("q");
              s.move_cursor(5, 1);
          },
-         "\n\x1b[Cq\x1b[5H"},
+         "\x1b[?25l\n\x1b[Cq\x1b[5H\x1b[?25h"},
         {"a long blank run far away is erased in place",
          [](ScreenModel& s) {
              s.move_cursor(9, 1);
@@ -157,10 +164,10 @@ TEST(Renderer, BytesForSmallChanges) {
         Renderer renderer(glyphs, 25, 80);
         VtScreen vt(25, 80);
         vt.feed("\x1b[?7l");
-        vt.feed(renderer.paint(before, false));
+        vt.feed(renderer.paint(before, true));
         ScreenModel after = before;
         c.change(after);
-        const std::string bytes = renderer.paint(after, false);
+        const std::string bytes = renderer.paint(after, true);
         if (c.bytes != nullptr) {
             EXPECT_EQ(bytes, c.bytes);
         }
@@ -168,6 +175,98 @@ TEST(Renderer, BytesForSmallChanges) {
         expect_shows(vt, after, glyphs);
         EXPECT_EQ(vt.cursor_row(), 5);
         EXPECT_EQ(vt.cursor_column(), 1);
+        EXPECT_TRUE(vt.cursor_visible());
+    }
+}
+
+// A scripted run that notes every screen the program waits on, with the
+// cursor as the terminal console shows it: where typing goes (poll_key),
+// hidden at the command wait (wait_key).
+class WaitingConsole : public TestConsole {
+  public:
+    struct Wait {
+        ScreenModel screen;
+        bool cursor_visible;
+    };
+    std::vector<Wait> waits;
+
+    char wait_key() override {
+        waits.push_back({screen(), false});
+        return TestConsole::wait_key();
+    }
+    std::string poll_key() override {
+        waits.push_back({screen(), true});
+        return TestConsole::poll_key();
+    }
+};
+
+// The bytes of the last answer of a run, painted as the terminal console
+// paints it: every wait in turn, then, when the run ended, the last paint.
+TEST(Renderer, BytesOfTypingAnOptionKeyAndQuit) {
+    const Cp437Glyphs glyphs(true);
+    const struct {
+        const char* name;
+        const char* keys;
+        const char* bytes;
+    } cases[] = {
+        {"a typed character: the character alone", "1A", "A"},
+        {"Backspace: back, the fill glyph, back", "1AB\x08", "\b█\b"},
+        {"an option key at the hidden cursor: no move after the value", "7",
+         "\x1b[11;48H\x1b[96mN "},
+        {"two option keys: the second starts from the end of the first", "78", "\n\b\bN "},
+        {"Quit: a clear in the terminal's own colours, then home", "q", "\x1b[0m\x1b[2J\x1b[H"},
+        {"save: cleared afresh, the message, the cursor, the terminal's own colours", "S",
+         "\x1b[0;40m\x1b[2J\x1b[H\x1b[37mSaved new configuration for QX-TERRAnov in "
+         "QXS.BAT\n\r\x1b[0m"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDirectory dir;
+        WaitingConsole console;
+        for (const char* k = c.keys; *k != '\0'; ++k) console.add_keys({std::string(1, *k)});
+        PosixSysCalls sys;
+        ControlLoop loop(console, sys);
+        bool ended = true;
+        try {
+            loop.run();
+        } catch (const ScriptExhausted&) {
+            ended = false;
+        }
+        Renderer renderer(glyphs, 25, 80);
+        VtScreen vt(25, 80);
+        vt.feed("\x1b[?7l\x1b[?25l");
+        std::string last;
+        for (const auto& wait : console.waits) {
+            last = renderer.paint(wait.screen, wait.cursor_visible);
+            vt.feed(last);
+            expect_shows(vt, wait.screen, glyphs);
+            EXPECT_EQ(vt.cursor_visible(), wait.cursor_visible);
+            if (wait.cursor_visible) {
+                EXPECT_EQ(vt.cursor_row(), wait.screen.cursor_row());
+                EXPECT_EQ(vt.cursor_column(), wait.screen.cursor_column());
+            }
+        }
+        if (ended) {
+            const ScreenModel& end = console.screen();
+            last = renderer.paint_last(end);
+            vt.feed(last);
+            ASSERT_TRUE(vt.unknown().empty());
+            bool blank = true;
+            for (int row = 1; row <= 25; ++row) {
+                EXPECT_EQ(vt.text(row), glyph_row(end, row, glyphs)) << row;
+                blank = blank && end.row_text(row).find_first_not_of(' ') == std::string::npos;
+            }
+            for (int row = 1; row <= 25 && blank; ++row) {
+                for (int col = 1; col <= 80; ++col) ASSERT_EQ(vt.at(row, col).bg, 49);
+            }
+            EXPECT_EQ(vt.cursor_row(), end.cursor_row());
+            EXPECT_EQ(vt.cursor_column(), end.cursor_column());
+            // What comes after is written in the terminal's own colours.
+            vt.feed("x");
+            EXPECT_EQ(vt.at(end.cursor_row(), end.cursor_column()).fg, 39);
+            EXPECT_EQ(vt.at(end.cursor_row(), end.cursor_column()).bg, 49);
+        }
+        EXPECT_EQ(last, c.bytes);
     }
 }
 

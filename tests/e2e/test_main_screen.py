@@ -9,7 +9,8 @@ class MainScreen(unittest.TestCase):
         with Session() as s:
             s.wait_ready()
             assert_screen(self, s, START_TEXT, START_COLOURS)
-            self.assertEqual(s.cursor(), (23, 1))  # after the prompt's line end
+            # The cursor shows only where typing goes: not at the command wait.
+            self.assertFalse(s.cursor_shown())
             s.send("2")
             s.wait_for_text(6, "C:\\QX-TERR\\FILES\\")
             texts, colours = START_TEXT, START_COLOURS
@@ -20,6 +21,7 @@ class MainScreen(unittest.TestCase):
             self.assertEqual(s.wait_for_exit(), 0)
             self.assertTrue(all(line.strip() == "" for line in s.text()))
             self.assertEqual(s.cursor(), (1, 1))
+            self.assertTrue(s.cursor_shown())
 
 
 if __name__ == "__main__":

@@ -123,6 +123,9 @@ class Session:
         out = self.tmux("display-message", "-p", "#{cursor_y} #{cursor_x}").stdout.split()
         return int(out[0]) + 1, int(out[1]) + 1
 
+    def cursor_shown(self):
+        return self.tmux("display-message", "-p", "#{cursor_flag}").stdout.strip() == "1"
+
     def pane_pid(self):
         return int(self.tmux("display-message", "-p", "#{pane_pid}").stdout.strip())
 
