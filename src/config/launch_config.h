@@ -7,16 +7,17 @@ namespace configqx {
 
 // The one record the program edits: the key combination that names the
 // launcher file and the seven option codes. Each code is "" or the very
-// switch character that goes into the launcher file, in lower case.
+// switch character that goes into the launcher file, in lower case; the
+// letters each code may hold are in kOptions (config/option_table.h).
 struct LaunchConfig {
     std::string key_name = "QXS";
-    std::string file_store;          // "", "2", "a", "b"
-    std::string cad_store;           // "", "1"
-    std::string graphics_printer;    // "", "9"
-    std::string screen_mode;         // "", "e"
-    std::string description_toggle;  // "", "d"
-    std::string printer_toggle;      // "", "p"
-    std::string zenith_toggle;       // "", "z"
+    std::string file_store;
+    std::string cad_store;
+    std::string graphics_printer;
+    std::string screen_mode;
+    std::string description_toggle;
+    std::string printer_toggle;
+    std::string zenith_toggle;
 
     // Changes the one code that belongs to menu key '2' to '9'.
     void apply_option_key(char key);

@@ -1,10 +1,13 @@
 #include "config/launcher_format.h"
 
+#include "config/option_table.h"
+
 namespace configqx {
 
-std::string switch_string(const LaunchConfig& c) {
-    return c.file_store + c.cad_store + c.graphics_printer + c.screen_mode + c.printer_toggle +
-           c.zenith_toggle + c.description_toggle;
+std::string switch_string(const LaunchConfig& config) {
+    std::string switches;
+    for (const Option& option : kOptions) switches += config.*option.member;
+    return switches;
 }
 
 std::string launcher_line(const LaunchConfig& config) {
@@ -12,17 +15,22 @@ std::string launcher_line(const LaunchConfig& config) {
 }
 
 namespace {
-constexpr char kSwitchCharacters[] = "2aAbB19eEzZpPdD";
 bool is_line_end(unsigned char b) {
     return b == '\r' || b == '\n';
+}
+unsigned char upper(char letter) {
+    return static_cast<unsigned char>(letter >= 'a' && letter <= 'z' ? letter - 32 : letter);
 }
 }  // namespace
 
 FirstLineScanner::FirstLineScanner() {
     wanted_.add('\r');
     wanted_.add('\n');
-    for (const char* c = kSwitchCharacters; *c != '\0'; ++c) {
-        wanted_.add(static_cast<unsigned char>(*c));
+    for (const Option& option : kOptions) {
+        for (char code : option.codes) {
+            wanted_.add(static_cast<unsigned char>(code));
+            wanted_.add(upper(code));
+        }
     }
 }
 
@@ -57,22 +65,17 @@ void FirstLineScanner::feed(std::string_view chunk) {
     }
 }
 
-void FirstLineScanner::apply_to(LaunchConfig& c) const {
-    auto any = [this](char a, char b) {
-        return seen_[static_cast<unsigned char>(a)] || seen_[static_cast<unsigned char>(b)];
-    };
-    c.file_store = c.cad_store = c.graphics_printer = c.screen_mode = "";
-    c.zenith_toggle = c.printer_toggle = c.description_toggle = "";
-    // Later tests overwrite earlier ones: "b" wins over "a", "a" over "2".
-    if (any('2', '2')) c.file_store = "2";
-    if (any('A', 'a')) c.file_store = "a";
-    if (any('B', 'b')) c.file_store = "b";
-    if (any('1', '1')) c.cad_store = "1";
-    if (any('9', '9')) c.graphics_printer = "9";
-    if (any('E', 'e')) c.screen_mode = "e";
-    if (any('Z', 'z')) c.zenith_toggle = "z";
-    if (any('P', 'p')) c.printer_toggle = "p";
-    if (any('D', 'd')) c.description_toggle = "d";
+void FirstLineScanner::apply_to(LaunchConfig& config) const {
+    for (const Option& option : kOptions) {
+        std::string& code = config.*option.member;
+        code = "";
+        // Later codes overwrite earlier ones: "b" wins over "a", "a" over "2".
+        for (char letter : option.codes) {
+            if (seen_[static_cast<unsigned char>(letter)] || seen_[upper(letter)]) {
+                code = std::string(1, letter);
+            }
+        }
+    }
 }
 
 }  // namespace configqx

@@ -12,8 +12,7 @@ namespace configqx {
 
 inline constexpr std::string_view kCommandWord = "qx-terr ";
 
-// The codes joined in file order: storage, CAD, printer, screen, printer
-// toggle, Zenith toggle, description toggle.
+// The codes joined in file order, the order of kOptions.
 std::string switch_string(const LaunchConfig& config);
 // The whole launcher file as the save step writes it, line end included.
 std::string launcher_line(const LaunchConfig& config);
