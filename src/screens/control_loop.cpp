@@ -100,7 +100,7 @@ Step ControlLoop::save() {
     console_.clear_screen();
     console_.set_foreground(7);
     console_.put_line("Saved new configuration for QX-TERRAnov in " + config_.key_name + ".BAT");
-    exit_status_ = 0;
+    exit_status_ = kSuccessStatus;
     return Step::kEnd;
 }
 
@@ -108,7 +108,7 @@ Step ControlLoop::quit() {
     console_.set_foreground(7);
     // No file is open while the program waits for a key, so none to close.
     console_.clear_screen();
-    exit_status_ = 0;
+    exit_status_ = kSuccessStatus;
     return Step::kEnd;
 }
 

@@ -7,6 +7,7 @@
 #include "config/launch_config.h"
 #include "config/sys_calls.h"
 #include "console/text_console.h"
+#include "exit_status.h"
 
 namespace configqx {
 
@@ -30,8 +31,8 @@ class ControlLoop {
   public:
     ControlLoop(TextConsole& console, SysCalls& sys) : console_(console), sys_(sys) {}
 
-    // Runs from start-up to the end; returns the exit status: 0 after Quit
-    // or a save, 1 after a disk error.
+    // Runs from start-up to the end; returns the exit status: success after
+    // Quit or a save, the disk error status after a disk error.
     int run();
 
     const LaunchConfig& config() const { return config_; }
@@ -56,7 +57,7 @@ class ControlLoop {
     LaunchConfig config_;
     std::string fill_glyph_;
     std::string erase_sequence_;
-    int exit_status_ = 0;
+    int exit_status_ = kSuccessStatus;
     std::optional<FileFailure> failure_;
     FileFailure last_failure_;
 };
