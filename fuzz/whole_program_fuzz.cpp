@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "config/launch_config.h"
-#include "console/test_console.h"
 #include "memory_sys_calls.h"
 #include "screens/control_loop.h"
+#include "support/test_console.h"
 
 using namespace configqx;
 

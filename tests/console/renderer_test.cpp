@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "config/posix_sys_calls.h"
-#include "console/test_console.h"
 #include "screens/control_loop.h"
 #include "support/temp_dir.h"
+#include "support/test_console.h"
 #include "support/vt_screen.h"
 
 namespace configqx {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "console/test_console.h"
 #include "support/screen_text.h"
+#include "support/test_console.h"
 
 namespace configqx {
 namespace {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "config/posix_sys_calls.h"
-#include "console/test_console.h"
 #include "screens/control_loop.h"
+#include "support/test_console.h"
 
 namespace configqx::testing {
 

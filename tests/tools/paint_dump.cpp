@@ -10,9 +10,9 @@
 
 #include "config/posix_sys_calls.h"
 #include "console/renderer.h"
-#include "console/test_console.h"
 #include "screens/control_loop.h"
 #include "support/screen_text.h"
+#include "support/test_console.h"
 
 using namespace configqx;
 
