@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+#include <vector>
+
 #include "support/screen_text.h"
 
 namespace configqx {
@@ -84,13 +88,42 @@ TEST(ScreenModel, NothingEverScrolls) {
     EXPECT_EQ(s.cursor_row(), 25);
 }
 
-TEST(ScreenModel, TextBeyondTheLastColumnContinuesOnTheNextRow) {
-    ScreenModel s;
-    s.move_cursor(3, 79);
-    s.put_text("abc");
-    EXPECT_EQ(s.at(3, 79).ch, 'a');
-    EXPECT_EQ(s.at(3, 80).ch, 'b');
-    EXPECT_EQ(s.at(4, 1).ch, 'c');
+TEST(ScreenModel, TextPastTheLastColumn) {
+    struct Written {
+        int row, col;
+        char ch;
+    };
+    const struct {
+        const char* what;
+        int row, col;
+        std::string text;
+        std::vector<Written> cells;  // every other cell stays blank
+        int cursor_row, cursor_col;
+    } cases[] = {
+        {"continues on the next row",
+         3,
+         79,
+         "abc",
+         {{3, 79, 'a'}, {3, 80, 'b'}, {4, 1, 'c'}},
+         4,
+         2},
+        // The bottom row neither scrolls nor wraps: the rest is dropped.
+        {"is dropped on the bottom row", 25, 79, "abc", {{25, 79, 'a'}, {25, 80, 'b'}}, 25, 80},
+        {"is dropped after a full bottom row", 25, 80, "xyz", {{25, 80, 'x'}}, 25, 80},
+    };
+    for (const auto& c : cases) {
+        ScreenModel s;
+        s.move_cursor(c.row, c.col);
+        s.put_text(c.text);
+        std::array<std::string, 25> expected;
+        expected.fill(std::string(80, ' '));
+        for (const Written& w : c.cells) expected[w.row - 1][w.col - 1] = w.ch;
+        for (int row = 1; row <= 25; ++row) {
+            EXPECT_EQ(s.row_text(row), expected[row - 1]) << c.what << ", row " << row;
+        }
+        EXPECT_EQ(s.cursor_row(), c.cursor_row) << c.what;
+        EXPECT_EQ(s.cursor_column(), c.cursor_col) << c.what;
+    }
 }
 
 TEST(ScreenModel, StepLeftFromBeyondTheLastColumnLandsOnIt) {
