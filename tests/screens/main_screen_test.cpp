@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/fixtures.h"
 #include "support/program_run.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"
@@ -10,72 +11,25 @@ namespace configqx {
 namespace {
 
 using testing::cp437;
+using testing::fixture_lines;
 using testing::keys;
 using testing::ProgramRun;
 using testing::row_colours;
 using testing::row_utf8;
 using testing::TempDirectory;
 
-const char* const kStartScreen[24] = {
-    "╔══════════════════════════════════════════════════════════════════════════════╗",
-    "║                     Configure QX-TERRAnov, Version 1.01                      ║",
-    "╟──────────────────────────────────────────────────────────────────────────────╢",
-    "║                                                                              ║",
-    "║             <1>  Keys to start QX-TERRAnov: QXS                              ║",
-    "║             <2>  Store QXC, FLD files     : Current Subdirectory             ║",
-    "║             <3>  Store CADD batch files   : Current Subdirectory             ║",
-    "║             <4>  Store DXF files          : Current Subdirectory             ║",
-    "║             <5>  Graphics printer         : 24 pin Epson                     ║",
-    "║             <6>  Screen graphics mode     : CGA                              ║",
-    "║             <7>  Description toggle       : OFF                              ║",
-    "║             <8>  Printer toggle           : OFF                              ║",
-    "║             <9>  Zenith toggle            : OFF                              ║",
-    "║                                                                              ║",
-    "║             <S>  Save above configuration and quit                           ║",
-    "║             <Q>  Quit without changing configuration                         ║",
-    "║                                                                              ║",
-    "║             <H>  Help                                                        ║",
-    "║                                                                              ║",
-    "║                                                                              ║",
-    "║                                                                              ║",
-    "║             SELECT ONE                                                       ║",
-    "║                                                                              ║",
-    "╚══════════════════════════════════════════════════════════════════════════════╝",
-};
+// The screen after the first start, in text and in colours.
+const std::vector<std::string> kStartScreen = fixture_lines("start_screen.txt");
+const std::vector<std::string> kStartColours = fixture_lines("start_colours.txt");
 
-const char* const kStartColours[24] = {
-    "66666666666666666666666666666666666666666666666666666666666666666666666666666666",
-    "6.....................AAAAAAAAA.AAAAAAAAAAAA.AAAAAAA.AAAA......................6",
-    "66666666666666666666666666666666666666666666666666666666666666666666666666666666",
-    "6..............................................................................6",
-    "6.............333..3333.33.33333.333333333333.BBB..............................6",
-    "6.............333..33333.3333.333.33333.....3.BBBBBBB.BBBBBBBBBBBB.............6",
-    "6.............333..33333.3333.33333.33333...3.BBBBBBB.BBBBBBBBBBBB.............6",
-    "6.............333..33333.333.33333..........3.BBBBBBB.BBBBBBBBBBBB.............6",
-    "6.............333..33333333.3333333.........3.BB.BBB.BBBBB.....................6",
-    "6.............333..333333.33333333.3333.....3.BBB..............................6",
-    "6.............333..33333333333.333333.......3.BBB..............................6",
-    "6.............333..3333333.333333...........3.BBB..............................6",
-    "6.............333..333333.333333............3.BBB..............................6",
-    "6..............................................................................6",
-    "6.............333..3333.33333.3333333333333.333.3333...........................6",
-    "6.............333..3333.3333333.33333333.3333333333333.........................6",
-    "6..............................................................................6",
-    "6.............333..3333........................................................6",
-    "6..............................................................................6",
-    "6..............................................................................6",
-    "6..............................................................................6",
-    "6.............AAAAAA.AAA.......................................................6",
-    "6..............................................................................6",
-    "66666666666666666666666666666666666666666666666666666666666666666666666666666666",
-};
-
-void expect_screen(const ScreenModel& s, const char* const rows[24],
-                   const char* const colours[24]) {
+void expect_screen(const ScreenModel& s, const std::vector<std::string>& rows,
+                   const std::vector<std::string>* colours) {
+    ASSERT_EQ(rows.size(), 24u);
+    ASSERT_TRUE(!colours || colours->size() == 24u);
     for (int row = 1; row <= 24; ++row) {
         EXPECT_EQ(row_utf8(s, row), rows[row - 1]) << "row " << row;
         if (colours) {
-            EXPECT_EQ(row_colours(s, row), colours[row - 1]) << "row " << row;
+            EXPECT_EQ(row_colours(s, row), (*colours)[row - 1]) << "row " << row;
         }
     }
     EXPECT_EQ(s.row_text(25), std::string(80, ' '));
@@ -86,7 +40,7 @@ TEST(MainScreen, FirstStartShowsTheFrameMenuAndDefaults) {
     PosixSysCalls sys;
     ProgramRun run({}, sys);
     EXPECT_FALSE(run.ended);
-    expect_screen(run.console.screen(), kStartScreen, kStartColours);
+    expect_screen(run.console.screen(), kStartScreen, &kStartColours);
     EXPECT_EQ(run.console.start_up_requests(), std::vector<int>{0});
     // The prompt's line end leaves the cursor at row 23, column 1.
     EXPECT_EQ(run.console.screen().cursor_row(), 23);
@@ -118,7 +72,7 @@ TEST(MainScreen, KeysThatAreNoCommandChangeNothingAndSoundNothing) {
     script.push_back(std::string{'\0', 'S'});  // Delete: its scan code is "S"
     ProgramRun run(script, sys);
     EXPECT_FALSE(run.ended);
-    expect_screen(run.console.screen(), kStartScreen, kStartColours);
+    expect_screen(run.console.screen(), kStartScreen, &kStartColours);
     EXPECT_TRUE(run.console.tones().empty());
     EXPECT_EQ(run.console.keys_read(), script.size());
 }
