@@ -7,7 +7,7 @@ import shutil
 import subprocess
 import tempfile
 import time
-import uuid
+import unittest
 
 BINARY = os.environ.get("CONFIGQX") or os.path.join(
     os.path.dirname(__file__), "..", "..", "build", "configqx")
@@ -47,6 +47,15 @@ def parse_capture(text):
     return rows
 
 
+def require_tmux():
+    """Skips the case where tmux is missing, except in CI, where every case runs."""
+    if shutil.which("tmux"):
+        return
+    if os.environ.get("CI"):
+        raise AssertionError("tmux is not installed; CI runs every end-to-end case")
+    raise unittest.SkipTest("tmux is not installed (scripts/install-deps installs it)")
+
+
 def load_fixture(name):
     with open(os.path.join(FIXTURES, name), encoding="utf-8") as f:
         return f.read().rstrip("\n").split("\n")
@@ -56,9 +65,14 @@ class Session:
     """One program run in a fresh directory, in an 80x25 (or other) pane."""
 
     def __init__(self, width=80, height=25, env=None, command=None, cwd=None):
-        self.socket = "configqx-e2e-" + uuid.uuid4().hex[:10]
-        self.dir = cwd or tempfile.mkdtemp(prefix="configqx-e2e-")
-        self.own_dir = cwd is None
+        # The case's own folder holds the tmux socket, the exit status and,
+        # unless the caller gives one, the program's directory.
+        self.root = tempfile.mkdtemp(prefix="configqx-e2e-")
+        self.socket = os.path.join(self.root, "tmux")
+        self.status_file = os.path.join(self.root, "status")
+        self.dir = cwd or os.path.join(self.root, "dos")
+        if cwd is None:
+            os.mkdir(self.dir)
         self.width, self.height = width, height
         environment = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "TERM": "tmux-256color"}
         environment.update(env or {})
@@ -67,15 +81,15 @@ class Session:
         self.started = False
 
     def tmux(self, *args, check=True):
-        return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args],
+        return subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null", *args],
                               capture_output=True, text=True, check=check)
 
     def start(self):
+        require_tmux()
         exports = " ".join(f"{k}={shlex.quote(v)}" for k, v in self.env.items())
         # The status goes to a file outside the program's directory, and the
         # pane stays open without writing anything, so the screen the
         # program left can be read.
-        self.status_file = tempfile.mktemp(prefix="configqx-status-")
         # The shells around the program outlive a Ctrl-C or Ctrl-\\ sent to it.
         inner = "trap : INT QUIT; " + self.command
         script = (f"trap : INT QUIT; cd {shlex.quote(self.dir)} && "
@@ -96,10 +110,7 @@ class Session:
         if self.started:
             self.tmux("kill-server", check=False)
             self.started = False
-            if os.path.exists(self.status_file):
-                os.unlink(self.status_file)
-        if self.own_dir:
-            shutil.rmtree(self.dir, ignore_errors=True)
+        shutil.rmtree(self.root, ignore_errors=True)
 
     def send(self, *keys):
         self.tmux("send-keys", *keys)
