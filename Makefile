@@ -1,7 +1,7 @@
 # Thin wrappers over the CMake presets.
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test asan fuzz bench release package deps clean
+.PHONY: all build run test asan fuzz arm64 bench release package deps clean
 
 all: build
 
@@ -25,6 +25,11 @@ fuzz:
 	cmake --build --preset fuzz -j $(JOBS)
 	fuzz/run-all $(or $(FUZZ_SECONDS),30)
 
+arm64:
+	cmake --preset arm64
+	cmake --build --preset arm64 -j $(JOBS)
+	ctest --preset arm64
+
 release:
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
@@ -39,4 +44,4 @@ deps:
 	@scripts/install-deps
 
 clean:
-	rm -rf build build-release build-asan build-fuzz
+	rm -rf build build-release build-asan build-fuzz build-arm64

@@ -1,0 +1,15 @@
+# Cross build for 64-bit ARM Linux with Debian's g++-aarch64-linux-gnu; the
+# programs built run here under qemu-user (qemu-user-static).
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR aarch64)
+set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
+set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
+set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+find_program(CONFIGQX_QEMU_AARCH64 NAMES qemu-aarch64-static qemu-aarch64)
+if(CONFIGQX_QEMU_AARCH64)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${CONFIGQX_QEMU_AARCH64} -L /usr/aarch64-linux-gnu)
+endif()
