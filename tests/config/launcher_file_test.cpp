@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <vector>
 
 #include "config/launcher_format.h"
 #include "support/config_bits.h"
@@ -42,6 +44,9 @@ LaunchConfig all_set() {
     c.description_toggle = "d";
     return c;
 }
+
+constexpr const char* kOldLine = "qx-terr a\r\n";
+constexpr const char* kNewLine = "qx-terr b19epzd\r\n";  // of all_set()
 
 TEST(LauncherReload, TableOfFiles) {
     const struct {
@@ -213,6 +218,67 @@ TEST(LauncherSave, NewFileGetsTheUsualModeLessTheUmask) {
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+// DOS names know no case: a case variant is the launcher file, the exact
+// name first, then the variants in byte order; nothing is put beside them.
+TEST(LauncherFile, CaseVariantsOfTheName) {
+    const struct {
+        std::vector<std::string> names;  // each holds a line with its own switch
+        const char* chosen;
+        const char* listing_after_save;
+    } cases[] = {
+        {{"qxs.bat"}, "qxs.bat", "qxs.bat"},
+        {{"qxs.bat", "Qxs.Bat", "QXS.bat"}, "QXS.bat", "QXS.bat Qxs.Bat qxs.bat"},
+        {{"qxs.bat", "QXS.BAT"}, "QXS.BAT", "QXS.BAT qxs.bat"},
+        {{"qxs.ba", "xqxs.bat"}, "QXS.BAT", "QXS.BAT qxs.ba xqxs.bat"},
+    };
+    const std::string switches = "29e";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        TempDirectory dir;
+        std::map<std::string, std::string> lines;
+        for (std::size_t i = 0; i < c.names.size(); ++i) {
+            lines[c.names[i]] = std::string("qx-terr ") + switches[i] + "\r\n";
+            dir.write(c.names[i], lines[c.names[i]]);
+        }
+        PosixSysCalls sys;
+        LaunchConfig config;
+        const bool exists = lines.count(c.chosen) > 0;
+        ASSERT_EQ(reload_launcher(config, sys),
+                  exists ? ReloadOutcome::kLoaded : ReloadOutcome::kMissing);
+        if (exists) {
+            EXPECT_EQ(launcher_line(config), lines[c.chosen]);
+        }
+        ASSERT_TRUE(save_launcher(all_set(), sys));
+        EXPECT_EQ(dir.listing(), c.listing_after_save);
+        EXPECT_EQ(dir.read(c.chosen), kNewLine);
+        for (const auto& [name, line] : lines) {
+            if (name != c.chosen) {
+                EXPECT_EQ(dir.read(name), line) << name;
+            }
+        }
+    }
+}
+
+// Where the owner cannot be given to a new file (a share that refuses
+// chown), the line is written in place, so the file keeps its owner.
+TEST(LauncherSave, OwnerThatCannotBeGivenBackTakesTheWriteInPlace) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another owner";
+    TempDirectory dir;
+    dir.write("QXS.BAT", kOldLine);
+    ASSERT_EQ(::chown("QXS.BAT", 65534, 65534), 0);
+    FaultySysCalls sys;
+    sys.fail(Call::kSetOwner, 1, EPERM);
+    ASSERT_TRUE(save_launcher(all_set(), sys));
+    EXPECT_EQ(sys.failed(), Call::kSetOwner);
+    EXPECT_EQ(sys.count(Call::kTruncate), 1);  // the write in place
+    EXPECT_EQ(dir.read("QXS.BAT"), kNewLine);
+    EXPECT_EQ(dir.listing(), "QXS.BAT");
+    struct stat st {};
+    ASSERT_EQ(::stat("QXS.BAT", &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+}
+
 TEST(LauncherSave, WritesThroughASymbolicLink) {
     TempDirectory dir;
     ASSERT_EQ(::mkdir("real", 0755), 0);
@@ -256,9 +322,6 @@ TEST(LauncherSave, ReadOnlyOrOddTargetsFailAndStayAsTheyAre) {
         EXPECT_EQ(dir.listing(), "QXS.BAT");
     }
 }
-
-constexpr const char* kOldLine = "qx-terr a\r\n";
-constexpr const char* kNewLine = "qx-terr b19epzd\r\n";
 
 TEST(LauncherSave, EveryFailingStepLeavesTheOldFileAndNoTemporaryFile) {
     const struct {

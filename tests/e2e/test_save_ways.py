@@ -1,0 +1,193 @@
+"""Saves where a plain replace would lose what the user has: letter case,
+read-only folders, owners, hard links, links in shared folders, leftovers,
+and the line on standard error that says why a disk error happened."""
+
+import os
+import shlex
+import shutil
+import stat
+import tempfile
+import time
+import unittest
+
+from tmux_session import BINARY, Session
+
+NOBODY = 65534
+IS_ROOT = os.geteuid() == 0
+SAVED = "Saved new configuration for QX-TERRAnov in QXS.BAT"
+
+
+def run(s, *keys):
+    """Sends `keys` to the running program of session `s` (26 rows: the line
+    on standard error scrolls nothing away) once it is ready, and gives the
+    exit status, the screen it started with and the one it left."""
+    s.wait_ready()
+    shown = s.text()
+    s.send(*keys)
+    status = s.wait_for_exit()
+    return status, shown, s.text()
+
+
+def expect_disk_error(test, status, text, line):
+    test.assertEqual(status, 1)
+    test.assertEqual(text[22], "║ DISK ERROR" + " " * 67 + "║")
+    test.assertEqual(text[24], line)
+
+
+def expect_saved(test, status, text):
+    test.assertEqual(status, 0)
+    test.assertEqual(text[0].rstrip(), SAVED)
+    test.assertEqual(text[24], "")
+
+
+class SaveWays(unittest.TestCase):
+    def test_lower_case_file_is_read_and_saved_through(self):
+        s = Session(height=26)
+        s.write_file("qxs.bat", b"qx-terr 2ze\r\n")
+        with s:
+            status, shown, text = run(s, "6", "S")
+            self.assertEqual(shown[9][46:79], "EGA".ljust(33))
+            self.assertEqual(shown[12][46:79], "ON".ljust(33))
+            expect_saved(self, status, text)
+            self.assertEqual(sorted(os.listdir(s.dir)), ["qxs.bat"])
+            self.assertEqual(s.read_file("qxs.bat"), b"qx-terr 2z\r\n")
+
+    def test_case_variants_that_are_no_file_are_a_disk_error_without_blocking(self):
+        cases = [
+            ("qxs.bat", "mkdir", "configqx: cannot read qxs.bat: Is a directory"),
+            ("Qxs.Bat", "fifo", "configqx: cannot read Qxs.Bat: Not a regular file"),
+            ("QXS.bat", "device", "configqx: cannot read QXS.bat: Not a regular file"),
+        ]
+        for name, kind, line in cases:
+            with self.subTest(kind):
+                s = Session(height=26)
+                if kind == "mkdir":
+                    os.mkdir(s.path(name))
+                elif kind == "fifo":
+                    os.mkfifo(s.path(name))
+                else:
+                    os.symlink("/dev/zero", s.path(name))
+                with s:
+                    status = s.wait_for_exit()
+                    expect_disk_error(self, status, s.text(), line)
+
+    def test_hard_linked_file_shows_the_new_line_under_both_names(self):
+        s = Session(height=26)
+        s.write_file("QXS.BAT", b"qx-terr b\r\n")
+        os.link(s.path("QXS.BAT"), s.path("OTHER.BAT"))
+        with s:
+            status, _, text = run(s, "6", "S")
+            expect_saved(self, status, text)
+            self.assertEqual(s.read_file("QXS.BAT"), b"qx-terr be\r\n")
+            self.assertEqual(s.read_file("OTHER.BAT"), b"qx-terr be\r\n")
+            self.assertEqual(os.stat(s.path("QXS.BAT")).st_nlink, 2)
+
+    def test_stale_temporary_file_removed_and_fresh_one_and_others_kept(self):
+        s = Session(height=26)
+        s.write_file("QXS.BAT", b"qx-terr b\r\n")
+        for name in ("~CQ0STAL.TMP", "~CQFRSH1.TMP", "NOTES.TMP", "~CQOLD.TMP"):
+            s.write_file(name, b"x")
+        an_hour_ago = time.time() - 3600
+        for name in ("~CQ0STAL.TMP", "NOTES.TMP", "~CQOLD.TMP"):
+            os.utime(s.path(name), (an_hour_ago, an_hour_ago))
+        with s:
+            status, _, text = run(s, "S")
+            expect_saved(self, status, text)
+            self.assertEqual(sorted(os.listdir(s.dir)),
+                             ["NOTES.TMP", "QXS.BAT", "~CQFRSH1.TMP", "~CQOLD.TMP"])
+
+    def test_cause_after_disk_error_of_a_file_without_write_bit(self):
+        s = Session(height=26)
+        s.write_file("QXS.BAT", b"qx-terr b\r\n")
+        os.chmod(s.path("QXS.BAT"), 0o444)
+        with s:
+            status, _, text = run(s, "S")
+            expect_disk_error(self, status, text, "configqx: cannot write QXS.BAT: Read-only file")
+            self.assertEqual(s.read_file("QXS.BAT"), b"qx-terr b\r\n")
+
+
+@unittest.skipUnless(IS_ROOT, "needs root: owners, other users and shared folders")
+class SaveWaysAsRoot(unittest.TestCase):
+    def test_file_owned_by_nobody_keeps_its_owner_group_and_bits(self):
+        s = Session(height=26)
+        s.write_file("QXS.BAT", b"qx-terr b\r\n")
+        os.chown(s.path("QXS.BAT"), NOBODY, NOBODY)
+        os.chmod(s.path("QXS.BAT"), 0o664)
+        with s:
+            status, _, text = run(s, "6", "S")
+            expect_saved(self, status, text)
+            st = os.stat(s.path("QXS.BAT"))
+            self.assertEqual((st.st_uid, st.st_gid, stat.S_IMODE(st.st_mode)),
+                             (NOBODY, NOBODY, 0o664))
+            self.assertEqual(s.read_file("QXS.BAT"), b"qx-terr be\r\n")
+            self.assertEqual(sorted(os.listdir(s.dir)), ["QXS.BAT"])
+
+    def as_nobody(self, s):
+        """Runs the program of `s` as nobody, from a copy nobody may run."""
+        bin_dir = tempfile.mkdtemp(prefix="configqx-bin-")
+        self.addCleanup(shutil.rmtree, bin_dir)
+        os.chmod(bin_dir, 0o755)
+        binary = os.path.join(bin_dir, "configqx")
+        shutil.copy(BINARY, binary)
+        s.command = (f"setpriv --reuid={NOBODY} --regid={NOBODY} --clear-groups "
+                     + shlex.quote(binary))
+        os.chmod(s.dir, 0o755)
+
+    def test_read_only_folder_with_a_writable_file_is_saved_in_place(self):
+        s = Session(height=26)
+        self.as_nobody(s)
+        s.write_file("QXS.BAT", b"qx-terr b19epzd\r\nREM second line\r\n")
+        os.chown(s.path("QXS.BAT"), NOBODY, NOBODY)
+        os.chmod(s.dir, 0o555)
+        with s:
+            status, _, text = run(s, "6", "S")
+            expect_saved(self, status, text)
+            self.assertEqual(s.read_file("QXS.BAT"), b"qx-terr b19pzd\r\n")
+            self.assertEqual(sorted(os.listdir(s.dir)), ["QXS.BAT"])
+
+    def test_read_only_folder_without_the_file_says_why(self):
+        s = Session(height=26)
+        self.as_nobody(s)
+        os.chmod(s.dir, 0o555)
+        with s:
+            status, _, text = run(s, "S")
+            expect_disk_error(self, status, text,
+                              "configqx: cannot write QXS.BAT: Permission denied")
+            self.assertEqual(os.listdir(s.dir), [])
+
+    def shared_folder_with_link(self, link_owner):
+        """A sticky folder anyone may write, owned by another user, holding
+        a link QXS.BAT to a file of root's outside it."""
+        outside = tempfile.mkdtemp(prefix="configqx-outside-")
+        self.addCleanup(shutil.rmtree, outside)
+        victim = os.path.join(outside, "ROOT.BAT")
+        with open(victim, "wb") as f:
+            f.write(b"qx-terr b\r\n")
+        s = Session(height=26)
+        os.chown(s.dir, 4242, 4242)
+        os.chmod(s.dir, 0o1777)
+        os.symlink(victim, s.path("QXS.BAT"))
+        os.lchown(s.path("QXS.BAT"), link_owner, link_owner)
+        return s, victim
+
+    def test_link_planted_in_a_shared_folder_is_refused(self):
+        s, victim = self.shared_folder_with_link(NOBODY)
+        with s:
+            status, _, text = run(s, "6", "S")
+            expect_disk_error(self, status, text, "configqx: cannot write QXS.BAT: "
+                              "Link in a shared folder owned by another user")
+            with open(victim, "rb") as f:
+                self.assertEqual(f.read(), b"qx-terr b\r\n")
+            self.assertTrue(os.path.islink(s.path("QXS.BAT")))
+
+    def test_link_of_the_shared_folders_owner_is_followed(self):
+        s, victim = self.shared_folder_with_link(4242)
+        with s:
+            status, _, text = run(s, "6", "S")
+            expect_saved(self, status, text)
+            with open(victim, "rb") as f:
+                self.assertEqual(f.read(), b"qx-terr be\r\n")
+
+
+if __name__ == "__main__":
+    unittest.main()
