@@ -137,7 +137,11 @@ std::optional<std::string> find_entry(SysCalls& sys, const std::string& name, Fi
     if (retry_on_eintr([&] { return sys.link_status(name, st); }) == 0) return name;
     if (errno != ENOENT) return std::nullopt;
     auto names = retry_on_eintr([&] { return sys.list_directory("."); });
-    if (!names) return std::nullopt;
+    if (!names) {
+        // A folder that may not be listed shows no variant: the name is absent.
+        if (errno == EACCES) errno = ENOENT;
+        return std::nullopt;
+    }
     std::vector<std::string> variants;
     for (auto& entry : *names) {
         if (equal_ignoring_case(entry, name)) variants.push_back(entry);

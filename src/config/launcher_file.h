@@ -19,20 +19,18 @@ enum class ReloadOutcome {
 // A-Z, 0-9 and '-' (so no name can reach outside the current directory).
 std::optional<std::string> launcher_file_name(const std::string& key_name);
 
-// DOS names know no letter case: when "<key_name>.BAT" itself is absent,
-// the launcher file is the entry of the current directory whose name equals
-// it ignoring ASCII case, the first of them in byte order ("QXS.bat" before
-// "qxs.bat") when there are several. Reading and saving both use it, so a
-// save never puts a second file beside a case variant; a new file gets the
-// upper-case name.
-
 // Reads the launcher file of config.key_name into the codes. On kFailed,
-// `why` (when given) says what went wrong.
+// `why` (when given) says what went wrong. DOS names know no letter case:
+// when "<key_name>.BAT" itself is absent, the launcher file is the entry of
+// the current directory whose name equals it ignoring ASCII case, the first
+// of them in byte order ("QXS.bat" before "qxs.bat") when there are
+// several. Saving uses it too, so a save never puts a second file beside a
+// case variant; a new file gets the upper-case name.
 ReloadOutcome reload_launcher(LaunchConfig& config, SysCalls& sys, FileFailure* why = nullptr);
 
 // Writes the one-line file the codes give as the launcher file of
-// config.key_name, keeping its owner, group, permission bits and other
-// names. It takes one of two ways:
+// config.key_name, keeping its owner, group, other names and, where the
+// file system keeps them, permission bits. It takes one of two ways:
 // - the atomic replace: the line goes to a new temporary file in the same
 //   folder (an 8.3 name "~CQxxxxx.TMP" that no launcher file can have),
 //   which is synced and renamed over the old one, and the folder is synced;

@@ -259,6 +259,21 @@ TEST(LauncherFile, CaseVariantsOfTheName) {
     }
 }
 
+TEST(LauncherFile, AFolderThatMayNotBeListedHasNoCaseVariants) {
+    TempDirectory dir;
+    FaultySysCalls sys;
+    sys.fail(Call::kListDirectory, 1, EACCES, 3);
+    LaunchConfig config = all_set();
+    EXPECT_EQ(reload_launcher(config, sys), ReloadOutcome::kMissing);
+    EXPECT_EQ(config, all_set());
+    ASSERT_TRUE(save_launcher(all_set(), sys));
+    EXPECT_EQ(dir.read("QXS.BAT"), kNewLine);
+    sys.fail(Call::kListDirectory, 1, EIO, 9);  // any other failure is one
+    config.key_name = "QX";
+    EXPECT_EQ(reload_launcher(config, sys), ReloadOutcome::kFailed);
+    EXPECT_FALSE(save_launcher(config, sys));
+}
+
 // Where the owner cannot be given to a new file (a share that refuses
 // chown), the line is written in place, so the file keeps its owner.
 TEST(LauncherSave, OwnerThatCannotBeGivenBackTakesTheWriteInPlace) {
