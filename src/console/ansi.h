@@ -40,26 +40,13 @@ inline constexpr char kGraphicRendition = 'm';  // SGR
 
 // CSI `n` `final_byte`; a count of 1 is the default and left out, so
 // csi(1, kCursorUp) is ESC [ A.
-inline std::string csi(int n, char final_byte) {
-    std::string out(kCsi);
-    if (n != 1) out += std::to_string(n);
-    out += final_byte;
-    return out;
-}
+std::string csi(int n, char final_byte);
 
 // Cursor Position (CUP) at a 1-based `row` and `col`, each left out where
 // it is the default 1: ESC [ H is the top-left corner.
-inline std::string cup(int row, int col) {
-    std::string out(kCsi);
-    if (row != 1 || col != 1) out += std::to_string(row);
-    if (col != 1) out += ';' + std::to_string(col);
-    out += 'H';
-    return out;
-}
+std::string cup(int row, int col);
 
 // SGR with one parameter, always written (ESC [ m would be a reset).
-inline std::string sgr(int parameter) {
-    return std::string(kCsi) + std::to_string(parameter) + kGraphicRendition;
-}
+std::string sgr(int parameter);
 
 }  // namespace configqx::ansi
