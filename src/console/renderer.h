@@ -26,9 +26,9 @@ class Renderer {
     std::string paint(const ScreenModel& target, bool cursor_visible);
 
     // The last paint, as the program ends: the cursor on the model's
-    // cursor and the terminal's own colours set; a clear in those colours
-    // where that is shorter, as for a blank screen. The cursor's
-    // visibility is left as it was.
+    // cursor and the terminal's own colours set after it. A blank screen is
+    // cleared in those colours, so that a light theme gets its background
+    // back. The cursor's visibility is left as it was.
     std::string paint_last(const ScreenModel& target);
 
   private:
@@ -50,16 +50,16 @@ class Renderer {
     void set_colour(int colour, std::string& out);
     void put_cell(int row, int col, const Cell& cell, std::string& out);
 
-    const Cp437Glyphs* glyphs_;
+    const Cp437Glyphs* glyphs_;  // a pointer: a copy tries a clear
     int terminal_rows_;
     int terminal_columns_;
     std::array<std::array<Cell, ScreenModel::kColumns>, ScreenModel::kRows> shown_{};
     Cursor cursor_;
-    static constexpr int kTerminalColours = -2;
     // Below this many written cells a screen may be cheaper cleared and
     // written afresh than changed cell by cell.
     static constexpr std::size_t kCellsWorthAClear = 400;
-    int colour_ = -1;  // -1: unknown
+    static constexpr int kTerminalColours = -2;
+    int colour_ = -1;  // -1: unknown; kTerminalColours: the terminal's own
     bool cursor_visible_ = false;
     bool cleared_ = false;
 };
