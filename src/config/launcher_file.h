@@ -30,15 +30,10 @@ ReloadOutcome reload_launcher(LaunchConfig& config, SysCalls& sys, FileFailure* 
 
 // Writes the one-line file the codes give as the launcher file of
 // config.key_name, keeping its owner, group, other names and, where the
-// file system keeps them, permission bits. It takes one of two ways:
-// - the atomic replace: the line goes to a new temporary file in the same
-//   folder (an 8.3 name "~CQxxxxx.TMP" that no launcher file can have),
-//   which is synced and renamed over the old one, and the folder is synced;
-// - the write in place: the line is written over the start of the file,
-//   which is cut to its length and synced. It is taken where a replace
-//   cannot keep what the user has: the folder takes no new file, the file
-//   has more than one name, or its owner or group cannot be given to a new
-//   file. Should the write fail part-way, the old bytes are put back.
+// file system keeps them, permission bits. It takes one of the two ways of
+// save_ways.h: the atomic replace, or the write in place where a replace
+// cannot keep what the user has (the folder takes no new file, the file has
+// more than one name, or its owner or group cannot be given to a new file).
 // False on any failure, with `why` (when given) saying what went wrong and
 // no temporary file left; the file then holds its old line, or the new one
 // complete when only a sync after the new line was in place failed (the
@@ -46,8 +41,7 @@ ReloadOutcome reload_launcher(LaunchConfig& config, SysCalls& sys, FileFailure* 
 // A symbolic link is written through, except a link in a sticky folder
 // that others may write, which is followed only when it belongs to the
 // user or to the folder's owner. A file without any write bit is
-// read-only for every user. Temporary files of the pattern above older
-// than five minutes (those of a save that was killed) are removed.
+// read-only for every user.
 bool save_launcher(const LaunchConfig& config, SysCalls& sys, FileFailure* why = nullptr);
 
 }  // namespace configqx

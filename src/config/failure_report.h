@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstring>
+#include <string>
+
+#include "config/file_failure.h"
+#include "config/sys_calls.h"
+
+namespace configqx {
+
+// Records the first cause of a failure, for the line after the screen.
+class Report {
+  public:
+    Report(FileFailure* out, FileFailure::Action action, std::string file) : out_(out) {
+        if (out_) *out_ = FileFailure{action, std::move(file), ""};
+    }
+    void file(const std::string& name) {
+        if (out_) out_->file = name;
+    }
+    // The cause errno names; call it before anything else can change errno.
+    bool from_errno() { return cause(std::strerror(errno)); }
+    bool cause(const std::string& text) {
+        if (out_ && out_->cause.empty()) out_->cause = text;
+        return false;
+    }
+    bool not_a_regular_file(FileKind kind) {
+        return cause(kind == FileKind::kDirectory ? std::strerror(EISDIR) : "Not a regular file");
+    }
+
+  private:
+    FileFailure* out_;
+};
+
+}  // namespace configqx
