@@ -387,13 +387,21 @@ TEST(LauncherSave, EveryFailingStepLeavesTheOldFileAndNoTemporaryFile) {
 // What the file holds after a save whose step failed.
 enum class Holds { kOld, kNewButFailed, kNewSaved };
 
+struct Step {
+    Call call;
+    Holds on_failure;
+    int gets_past = 0;  // an error after which the save still succeeds
+};
+
 struct Way {
     const char* name;
-    // Sets up the directory with kOldLine in QXS.BAT so that the save takes the way.
+    // Sets up the directory so that the save takes the way.
     void (*prepare)(TempDirectory&);
     // Every call of a good save, in order, and what a failure of it leaves.
-    std::vector<std::pair<Call, Holds>> steps;
+    std::vector<Step> steps;
 };
+
+void no_file(TempDirectory&) {}
 
 void plain_file(TempDirectory& dir) {
     dir.write("QXS.BAT", kOldLine);
@@ -414,7 +422,8 @@ TEST(LauncherSave, EachCallOfEachWayFailingInTurn) {
          {
              {Call::kLinkStatus, Holds::kOld},
              {Call::kMayWrite, Holds::kOld},
-             {Call::kOpen, Holds::kOld},  // the temporary file
+             // The temporary file; a folder that refuses it takes the write in place.
+             {Call::kOpen, Holds::kOld, EACCES},
              {Call::kStatus, Holds::kOld},
              {Call::kListDirectory, Holds::kNewSaved},  // leftovers: best effort
              {Call::kWriteAt, Holds::kOld},
@@ -422,6 +431,23 @@ TEST(LauncherSave, EachCallOfEachWayFailingInTurn) {
              {Call::kClose, Holds::kOld},
              {Call::kRename, Holds::kOld},
              {Call::kOpen, Holds::kNewButFailed},  // the folder, to sync it
+             {Call::kSync, Holds::kNewButFailed},
+             {Call::kClose, Holds::kNewButFailed},
+         }},
+        {"atomic creation",
+         no_file,
+         {
+             {Call::kLinkStatus, Holds::kOld},
+             // Case variants; a folder that may not be listed shows none.
+             {Call::kListDirectory, Holds::kOld, EACCES},
+             {Call::kOpen, Holds::kOld},
+             {Call::kStatus, Holds::kOld},
+             {Call::kListDirectory, Holds::kNewSaved},
+             {Call::kWriteAt, Holds::kOld},
+             {Call::kSync, Holds::kOld},
+             {Call::kClose, Holds::kOld},
+             {Call::kRename, Holds::kOld},
+             {Call::kOpen, Holds::kNewButFailed},
              {Call::kSync, Holds::kNewButFailed},
              {Call::kClose, Holds::kNewButFailed},
          }},
@@ -448,29 +474,31 @@ TEST(LauncherSave, EachCallOfEachWayFailingInTurn) {
             FaultySysCalls counting;
             ASSERT_TRUE(save_launcher(all_set(), counting));
             std::vector<Call> expected;
-            for (auto& [call, holds] : way.steps) expected.push_back(call);
+            for (const Step& step : way.steps) expected.push_back(step.call);
             ASSERT_EQ(counting.calls(), expected);
         }
         for (std::size_t nth = 1; nth <= way.steps.size(); ++nth) {
-            const auto [call, holds] = way.steps[nth - 1];
+            const Step& step = way.steps[nth - 1];
             for (int error : {ENOSPC, EIO, EACCES, EROFS, EINTR}) {
-                SCOPED_TRACE("call " + std::to_string(nth) + " (" + testing::call_name(call) +
+                SCOPED_TRACE("call " + std::to_string(nth) + " (" + testing::call_name(step.call) +
                              ") " + std::strerror(error));
                 TempDirectory dir;
                 way.prepare(dir);
+                const std::string old = dir.read("QXS.BAT");
+                const bool had_file = dir.exists("QXS.BAT");
                 const std::string names = dir.listing();
                 FaultySysCalls sys;
                 sys.fail_call_number(static_cast<int>(nth), error);
                 FileFailure why;
                 const bool saved = save_launcher(all_set(), sys, &why);
-                EXPECT_EQ(dir.listing(), names);  // never a temporary file left
-                // An interrupted call is made again; a folder that takes no
-                // temporary file gets the line written in place.
-                const bool goes_on = error == EINTR || holds == Holds::kNewSaved ||
-                                     (nth == 3 && error == EACCES && way.prepare == plain_file);
+                // An interrupted call is made again.
+                const bool goes_on = error == EINTR || step.on_failure == Holds::kNewSaved ||
+                                     error == step.gets_past;
                 EXPECT_EQ(saved, goes_on);
-                const bool new_line = goes_on || holds == Holds::kNewButFailed;
-                EXPECT_EQ(dir.read("QXS.BAT"), new_line ? kNewLine : kOldLine);
+                const bool new_line = goes_on || step.on_failure == Holds::kNewButFailed;
+                EXPECT_EQ(dir.read("QXS.BAT"), new_line ? kNewLine : old);
+                // Never a temporary file left.
+                EXPECT_EQ(dir.listing(), new_line && !had_file ? "QXS.BAT" : names);
                 if (way.prepare == hard_linked_file) {
                     EXPECT_EQ(dir.read("OTHER.BAT"), dir.read("QXS.BAT"));
                 }
