@@ -36,7 +36,9 @@ struct FileStatus {
 // that tests can make any of them fail and other platforms can supply their
 // own. A handle is a small number, -1 on failure; every call that returns
 // int or a count gives -1 with errno set (to the <cerrno> names) on
-// failure, 0 or the count on success.
+// failure, 0 or the count on success; an empty optional comes with errno
+// set too. Paths are relative to the current directory or absolute, with
+// '/' between their parts.
 class SysCalls {
   public:
     virtual ~SysCalls() = default;
@@ -60,7 +62,7 @@ class SysCalls {
     // Replaces `to` with `from` in one step.
     virtual int rename(const std::string& from, const std::string& to) = 0;
     virtual int remove(const std::string& path) = 0;
-    // The canonical path of an existing file, through every link.
+    // The canonical absolute path of an existing file, through every link.
     virtual std::optional<std::string> real_path(const std::string& path) = 0;
     // The names in a directory, without "." and "..", in no order.
     virtual std::optional<std::vector<std::string>> list_directory(const std::string& path) = 0;
