@@ -87,14 +87,17 @@ class SaveWays(unittest.TestCase):
         s.write_file("QXS.BAT", b"qx-terr b\r\n")
         for name in ("~CQ0STAL.TMP", "~CQFRSH1.TMP", "NOTES.TMP", "~CQOLD.TMP"):
             s.write_file(name, b"x")
+        os.mkdir(s.path("~CQ0DIR0.TMP"))  # of the pattern, but no file of ours
+        os.symlink("NOTES.TMP", s.path("~CQ0LNK0.TMP"))
         an_hour_ago = time.time() - 3600
-        for name in ("~CQ0STAL.TMP", "NOTES.TMP", "~CQOLD.TMP"):
-            os.utime(s.path(name), (an_hour_ago, an_hour_ago))
+        for name in ("~CQ0STAL.TMP", "NOTES.TMP", "~CQOLD.TMP", "~CQ0DIR0.TMP", "~CQ0LNK0.TMP"):
+            os.utime(s.path(name), (an_hour_ago, an_hour_ago), follow_symlinks=False)
         with s:
             status, _, text = run(s, "S")
             expect_saved(self, status, text)
             self.assertEqual(sorted(os.listdir(s.dir)),
-                             ["NOTES.TMP", "QXS.BAT", "~CQFRSH1.TMP", "~CQOLD.TMP"])
+                             ["NOTES.TMP", "QXS.BAT", "~CQ0DIR0.TMP", "~CQ0LNK0.TMP",
+                              "~CQFRSH1.TMP", "~CQOLD.TMP"])
 
     def test_cause_after_disk_error_of_a_file_without_write_bit(self):
         s = Session(height=26)
