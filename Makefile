@@ -9,8 +9,10 @@ build:
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
 
+# In a scratch folder of the build, so that a save leaves no file in the tree.
 run: build
-	./build/configqx
+	mkdir -p build/run
+	cd build/run && ../configqx
 
 test: deps build
 	ctest --preset default

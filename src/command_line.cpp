@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include "version.h"
+
 namespace configqx {
 
 CommandLine parse_command_line(const std::vector<std::string>& args) {
@@ -38,7 +40,7 @@ std::string usage_text() {
 }
 
 std::string version_text() {
-    return "configqx 1.01\n";
+    return std::string("configqx ") + kVersion + "\n";
 }
 
 }  // namespace configqx

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/keys.h"
+#include "version.h"
 
 namespace configqx {
 namespace {
@@ -70,7 +71,7 @@ void draw_frame(TextConsole& c) {
 void draw_title(TextConsole& c) {
     c.set_foreground(kTitleColour);
     c.move_cursor(2, 23);
-    c.put_line(std::string("Configure QX-TERRAnov, Version ") + kVersionText);
+    c.put_line(std::string("Configure QX-TERRAnov, Version ") + kVersion);
 }
 
 void draw_menu(TextConsole& c) {

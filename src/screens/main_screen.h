@@ -5,8 +5,6 @@
 
 namespace configqx {
 
-inline constexpr const char* kVersionText = "1.01";
-
 // The frame and the title, drawn once at start-up.
 void draw_frame(TextConsole& console);
 void draw_title(TextConsole& console);

@@ -1,0 +1,54 @@
+# Install layout (GNUInstallDirs) and the Debian package (cpack -G DEB).
+include(GNUInstallDirs)
+
+set(CONFIGQX_MAINTAINER "configqx maintainers <configqx@localhost>")
+set(package_files ${CMAKE_BINARY_DIR}/package-files)
+
+# Manual page and changelog go in compressed, without a time stamp.
+configure_file(packaging/changelog.in ${package_files}/changelog @ONLY)
+set(compressed)
+foreach(source ${PROJECT_SOURCE_DIR}/doc/configqx.1 ${package_files}/changelog)
+    get_filename_component(name ${source} NAME)
+    add_custom_command(OUTPUT ${package_files}/${name}.gz
+                       COMMAND gzip -9n -c ${source} > ${package_files}/${name}.gz
+                       DEPENDS ${source})
+    list(APPEND compressed ${package_files}/${name}.gz)
+endforeach()
+add_custom_target(compressed_docs ALL DEPENDS ${compressed})
+
+# The copyright file in Debian's machine-readable form, with the terms of LICENSE.
+file(READ LICENSE license)
+string(REGEX REPLACE "^.*Copyright [^\n]*\n\n" "" terms "${license}")
+string(REGEX REPLACE "\n$" "" terms "${terms}")
+string(REGEX REPLACE "\n\n" "\n.\n" terms "${terms}")
+string(REPLACE "\n" "\n " terms "${terms}")
+set(CONFIGQX_LICENSE_TERMS " ${terms}")
+configure_file(packaging/copyright.in ${package_files}/copyright @ONLY)
+
+install(TARGETS configqx RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${package_files}/configqx.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES README.md LICENSE ${package_files}/copyright ${package_files}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+        RENAME configqx)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME configqx)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT ${CONFIGQX_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "full-screen editor for one-line DOS launcher batch files")
+set(CPACK_PACKAGE_DESCRIPTION
+    "configqx prepares the one-line batch files that start the DOS application\n"
+    "QX-TERRAnov (QX-TERR.EXE) with a chosen set of switches. Run in a terminal\n"
+    "on the directory that holds the DOS files, it shows the options on one\n"
+    "screen, reads back an existing launcher file and writes it safely.")
+string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+include(CPack)
