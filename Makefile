@@ -1,7 +1,7 @@
 # Thin wrappers over the CMake presets.
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test asan fuzz arm64 bench release package deps clean
+.PHONY: all build run test asan fuzz arm64 windows windows-test bench release package deps clean
 
 all: build
 
@@ -42,8 +42,18 @@ bench: release
 package: release
 	cd build-release && cpack -G DEB
 
+# The Windows .exe and its ZIP (build-windows/), with MinGW-w64.
+windows:
+	cmake --preset windows
+	cmake --build --preset windows -j $(JOBS)
+	cd build-windows && cpack -G ZIP
+
+# The same, and its tests under Wine.
+windows-test:
+	JOBS=$(JOBS) scripts/test-windows
+
 deps:
 	@scripts/install-deps
 
 clean:
-	rm -rf build build-release build-asan build-fuzz build-arm64
+	rm -rf build build-release build-asan build-fuzz build-arm64 build-windows

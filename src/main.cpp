@@ -1,16 +1,12 @@
-#include <unistd.h>
-
-#include <cstdlib>
+#include <exception>
 #include <string>
 #include <vector>
 
 #include "command_line.h"
 #include "config/error_route.h"
-#include "config/posix_sys_calls.h"
-#include "console/terminal_console.h"
-#include "console/terminal_setup.h"
-#include "console/utf8_locale.h"
+#include "console/interrupted.h"
 #include "exit_status.h"
+#include "platform.h"
 #include "screens/control_loop.h"
 #include "std_output.h"
 
@@ -31,30 +27,25 @@ int main(int argc, char** argv) {
         case CommandLine::Action::kRun: break;
     }
 
-    if (auto problem =
-            configqx::terminal_problem(STDIN_FILENO, STDOUT_FILENO, std::getenv("TERM"))) {
+    if (auto problem = configqx::console_problem()) {
         configqx::write_stderr_line(*problem);
         return configqx::kUsageStatus;
     }
 
-    configqx::TerminalConsole::Options options;
-    options.utf8 = configqx::locale_is_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
-                                            std::getenv("LANG"));
     int status = configqx::kSuccessStatus;
     {
-        configqx::TerminalConsole console(options);
-        configqx::PosixSysCalls sys;
-        configqx::ControlLoop loop(console, sys);
+        auto platform = configqx::open_platform();
+        configqx::ControlLoop loop(platform->console(), platform->files());
         try {
             status = loop.run();
         } catch (const configqx::Interrupted& interrupted) {
             status = configqx::kSignalStatusBase + interrupted.signal;
         } catch (const std::exception& error) {
-            console.finish();
+            platform->finish();
             configqx::write_stderr_line(std::string("configqx: ") + error.what());
             return configqx::kInternalErrorStatus;
         }
-        console.finish();
+        platform->finish();
         if (loop.failure()) configqx::write_stderr_line(configqx::disk_error_line(*loop.failure()));
     }
     return status;

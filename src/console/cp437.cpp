@@ -77,16 +77,18 @@ char ascii_stand_in(std::uint8_t ch) {
 Cp437Glyphs::Cp437Glyphs(bool utf8_terminal) {
     for (int ch = 0; ch < 256; ++ch) {
         std::string& g = glyphs_[static_cast<std::size_t>(ch)];
-        if (ch < 32 || ch == 127) {
-            g.assign(1, ' ');  // control characters are never drawn as such
-        } else if (ch < 128) {
-            g.assign(1, static_cast<char>(ch));
-        } else if (utf8_terminal) {
-            g = utf8(kUpperHalf[static_cast<std::size_t>(ch - 128)]);
+        if (ch < 128 || utf8_terminal) {
+            g = utf8(cp437_to_unicode(static_cast<std::uint8_t>(ch)));
         } else {
             g.assign(1, ascii_stand_in(static_cast<std::uint8_t>(ch)));
         }
     }
+}
+
+char32_t cp437_to_unicode(std::uint8_t ch) {
+    if (ch < 32 || ch == 127) return U' ';
+    if (ch < 128) return ch;
+    return kUpperHalf[static_cast<std::size_t>(ch - 128)];
 }
 
 int cp437_from_unicode(char32_t cp) {

@@ -17,6 +17,10 @@ class Cp437Glyphs {
     std::array<std::string, 256> glyphs_;
 };
 
+// The Unicode character that shows a code page 437 byte: a blank for the
+// control characters, which are never drawn as such.
+char32_t cp437_to_unicode(std::uint8_t ch);
+
 // The code page 437 byte for a Unicode character, or -1 if it has none.
 int cp437_from_unicode(char32_t cp);
 

@@ -9,8 +9,7 @@ namespace {
 
 constexpr unsigned char kEsc = key::kEsc;
 constexpr std::size_t kMaxParams = 16;
-// A character the keyboard can send that code page 437 does not hold.
-constexpr char kUnmappable = static_cast<char>(0xFF);
+constexpr char kUnmappable = key::kUnmappable;
 
 bool is_param(unsigned char b) {
     return b >= 0x20 && b <= 0x3F;

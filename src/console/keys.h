@@ -11,6 +11,8 @@ namespace key {
 inline constexpr char kBackspace = 8;
 inline constexpr char kEnter = 13;
 inline constexpr char kEsc = 27;
+// What a typed character that code page 437 does not hold becomes.
+inline constexpr char kUnmappable = static_cast<char>(0xFF);
 }  // namespace key
 
 // Scan codes of the keys that have no character, as the PC keyboard

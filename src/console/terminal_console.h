@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/cp437.h"
+#include "console/interrupted.h"
 #include "console/key_decoder.h"
 #include "console/model_console.h"
 #include "console/renderer.h"
@@ -12,12 +13,6 @@
 #include "console/terminal_setup.h"
 
 namespace configqx {
-
-// Thrown out of a key wait when a signal asks the program to end; the
-// program then ends with status 128 + signal, writing nothing more.
-struct Interrupted {
-    int signal;
-};
 
 // The console on a real terminal. The screen model is the truth; the
 // terminal is painted from it by difference, in one write, whenever the

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "console/console_size.h"
 #include "retry_on_eintr.h"
 
 namespace configqx {
@@ -31,11 +32,7 @@ std::optional<std::string> terminal_problem(int in_fd, int out_fd, const char* t
         return "configqx: needs a full-screen terminal; TERM is unset or dumb";
     }
     TerminalSize size = terminal_size(out_fd);
-    if (size.rows < 24 || size.columns < 80) {
-        return "configqx: needs a terminal of at least 80 columns and 24 rows, this one has " +
-               std::to_string(size.columns) + "x" + std::to_string(size.rows);
-    }
-    return std::nullopt;
+    return size_problem(size.rows, size.columns);
 }
 
 RawMode::RawMode(int fd) : fd_(fd) {

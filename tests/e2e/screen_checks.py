@@ -20,7 +20,7 @@ def assert_screen(test, session, texts, colours=None, rows=24):
                 continue
             glyph, fg, bg = row[c]
             test.assertEqual(fg, ANSI[int(mark, 16)], f"colour at row {r + 1} column {c + 1}")
-            test.assertEqual(bg, 40, f"background at row {r + 1} column {c + 1}")
+            test.assertIn(bg, session.black_backgrounds, f"background at row {r + 1} column {c + 1}")
 
 
 def with_value(texts, colours, row, value):

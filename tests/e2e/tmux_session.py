@@ -64,6 +64,9 @@ def load_fixture(name):
 class Session:
     """One program run in a fresh directory, in an 80x25 (or other) pane."""
 
+    # How the program's black background shows in a capture.
+    black_backgrounds = (40,)
+
     def __init__(self, width=80, height=25, env=None, command=None, cwd=None):
         # The case's own folder holds the tmux socket, the exit status and,
         # unless the caller gives one, the program's directory.

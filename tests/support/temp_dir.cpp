@@ -1,35 +1,40 @@
 #include "support/temp_dir.h"
 
-#include <stdlib.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
 namespace configqx::testing {
 
 TempDirectory::TempDirectory() : previous_(std::filesystem::current_path()) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "configqx-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+        auto candidate =
+            std::filesystem::temp_directory_path() / ("configqx-test-" + std::to_string(random()));
+        if (std::filesystem::create_directory(candidate)) path_ = candidate;
+    }
+    if (path_.empty()) throw std::runtime_error("no temporary directory could be made");
     std::filesystem::current_path(path_);
 }
 
 TempDirectory::~TempDirectory() {
     std::error_code ignored;
     std::filesystem::current_path(previous_, ignored);
-    // Give back write permission that a test took away, so all can go.
+    // Give back write permission that a test took away, so all can go (a
+    // read-only file on Windows cannot be removed).
+    const auto writable = std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                          std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                          std::filesystem::perms::others_exec;
     for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
          it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-        if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
-            ::chmod(it->path().c_str(), 0755);
+        if (!it->is_symlink(ignored)) {
+            std::filesystem::permissions(it->path(), writable, ignored);
         }
     }
-    ::chmod(path_.c_str(), 0755);
+    std::filesystem::permissions(path_, writable, ignored);
     std::filesystem::remove_all(path_, ignored);
 }
 

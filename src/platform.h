@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "config/sys_calls.h"
+#include "console/text_console.h"
+
+namespace configqx {
+
+// The console and the file system of the system the program runs on. Each
+// system has its own source file that implements what is declared here.
+class Platform {
+  public:
+    virtual ~Platform() = default;
+    virtual TextConsole& console() = 0;
+    virtual SysCalls& files() = 0;
+    // Paints the last changes and gives the console back as it was found,
+    // leaving what the program showed in place. Runs once; the destructor
+    // calls it too.
+    virtual void finish() = 0;
+};
+
+// Why the program cannot run on this console, in one line for standard
+// error, or nothing when it can.
+std::optional<std::string> console_problem();
+
+// Takes over the console; call only when console_problem() found none.
+std::unique_ptr<Platform> open_platform();
+
+}  // namespace configqx

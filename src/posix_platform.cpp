@@ -1,0 +1,44 @@
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "config/posix_sys_calls.h"
+#include "console/terminal_console.h"
+#include "console/terminal_setup.h"
+#include "console/utf8_locale.h"
+#include "platform.h"
+
+namespace configqx {
+namespace {
+
+TerminalConsole::Options terminal_options() {
+    TerminalConsole::Options options;
+    options.utf8 =
+        locale_is_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+    return options;
+}
+
+// A terminal and the POSIX file calls.
+class PosixPlatform : public Platform {
+  public:
+    PosixPlatform() : console_(terminal_options()) {}
+    TextConsole& console() override { return console_; }
+    SysCalls& files() override { return sys_; }
+    void finish() override { console_.finish(); }
+
+  private:
+    TerminalConsole console_;
+    PosixSysCalls sys_;
+};
+
+}  // namespace
+
+std::optional<std::string> console_problem() {
+    return terminal_problem(STDIN_FILENO, STDOUT_FILENO, std::getenv("TERM"));
+}
+
+std::unique_ptr<Platform> open_platform() {
+    return std::make_unique<PosixPlatform>();
+}
+
+}  // namespace configqx

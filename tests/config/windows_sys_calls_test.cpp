@@ -1,0 +1,169 @@
+// The launcher file on the Windows file calls, on real files (under Wine in
+// CI, where the read-only attribute holds even for root since the program
+// checks it itself).
+#include "config/windows_sys_calls.h"
+
+#include <gtest/gtest.h>
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "config/launcher_file.h"
+#include "support/temp_dir.h"
+
+namespace configqx {
+namespace {
+
+using testing::TempDirectory;
+
+LaunchConfig storage_a_with_ega() {
+    LaunchConfig config;
+    config.file_store = "a";
+    config.screen_mode = "e";
+    return config;
+}
+
+// Holds a file open the way an editor may: nobody else may open it.
+class HeldOpen {
+  public:
+    explicit HeldOpen(const std::filesystem::path& path)
+        : handle_(CreateFileW(path.wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+    ~HeldOpen() {
+        if (valid()) CloseHandle(handle_);
+    }
+    HeldOpen(const HeldOpen&) = delete;
+    HeldOpen& operator=(const HeldOpen&) = delete;
+    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+  private:
+    HANDLE handle_;
+};
+
+TEST(WindowsSysCalls, SaveWritesTheLineAndLeavesNoTemporaryFile) {
+    TempDirectory dir;
+    WindowsSysCalls sys;
+    ASSERT_TRUE(save_launcher(storage_a_with_ega(), sys));
+    EXPECT_EQ(dir.read("QXS.BAT"), "qx-terr ae\r\n");
+    dir.write("QXS.BAT", "qx-terr b19epzd\r\nREM more\r\n");
+    ASSERT_TRUE(save_launcher(storage_a_with_ega(), sys));
+    EXPECT_EQ(dir.read("QXS.BAT"), "qx-terr ae\r\n");
+    EXPECT_EQ(dir.listing(), "QXS.BAT");
+
+    LaunchConfig read_back;
+    EXPECT_EQ(reload_launcher(read_back, sys), ReloadOutcome::kLoaded);
+    EXPECT_EQ(read_back, storage_a_with_ega());
+}
+
+TEST(WindowsSysCalls, AMissingFileIsNoFailure) {
+    TempDirectory dir;
+    WindowsSysCalls sys;
+    LaunchConfig config = storage_a_with_ega();
+    EXPECT_EQ(reload_launcher(config, sys), ReloadOutcome::kMissing);
+    EXPECT_EQ(config, storage_a_with_ega());
+}
+
+TEST(WindowsSysCalls, TheReadOnlyAttributeIsADiskErrorAndTheFileStays) {
+    TempDirectory dir;
+    dir.write("QXS.BAT", "qx-terr b\r\n");
+    const std::wstring path = (dir.path() / "QXS.BAT").wstring();
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    WindowsSysCalls sys;
+    FileFailure why;
+    EXPECT_FALSE(save_launcher(storage_a_with_ega(), sys, &why));
+    EXPECT_FALSE(why.cause.empty());
+    EXPECT_EQ(dir.read("QXS.BAT"), "qx-terr b\r\n");
+    EXPECT_EQ(dir.listing(), "QXS.BAT");
+    EXPECT_NE(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+    // Reading it is fine.
+    LaunchConfig config;
+    EXPECT_EQ(reload_launcher(config, sys), ReloadOutcome::kLoaded);
+    EXPECT_EQ(config.file_store, "b");
+}
+
+TEST(WindowsSysCalls, NamesInAnyCaseAreTheSameFileAndKeepTheirSpelling) {
+    TempDirectory dir;
+    dir.write("qxs.bat", "qx-terr 9\r\n");
+    WindowsSysCalls sys;
+    LaunchConfig config;
+    EXPECT_EQ(reload_launcher(config, sys), ReloadOutcome::kLoaded);
+    EXPECT_EQ(config.graphics_printer, "9");
+    ASSERT_TRUE(save_launcher(storage_a_with_ega(), sys));
+    EXPECT_EQ(dir.listing(), "qxs.bat");
+    EXPECT_EQ(dir.read("qxs.bat"), "qx-terr ae\r\n");
+}
+
+TEST(WindowsSysCalls, AFileHeldOpenElsewhereIsADiskErrorAtOnce) {
+    TempDirectory dir;
+    dir.write("QXS.BAT", "qx-terr b\r\n");
+    HeldOpen editor(dir.path() / "QXS.BAT");
+    ASSERT_TRUE(editor.valid());
+    WindowsSysCalls sys;
+    LaunchConfig config;
+    EXPECT_EQ(reload_launcher(config, sys), ReloadOutcome::kFailed);
+    FileFailure why;
+    EXPECT_FALSE(save_launcher(storage_a_with_ega(), sys, &why));
+    EXPECT_FALSE(why.cause.empty());
+    EXPECT_EQ(dir.listing(), "QXS.BAT");
+}
+
+TEST(WindowsSysCalls, AFolderOfTheNameIsNoLauncherFile) {
+    TempDirectory dir;
+    std::filesystem::create_directory(dir.path() / "QXS.BAT");
+    WindowsSysCalls sys;
+    LaunchConfig config;
+    EXPECT_EQ(reload_launcher(config, sys), ReloadOutcome::kFailed);
+    EXPECT_FALSE(save_launcher(storage_a_with_ega(), sys));
+    EXPECT_EQ(dir.listing(), "QXS.BAT");
+}
+
+TEST(WindowsSysCalls, HandlesAreCheckedAndReused) {
+    TempDirectory dir;
+    dir.write("A.BAT", "x");
+    WindowsSysCalls sys;
+    const int first = sys.open("A.BAT", OpenPurpose::kRead, 0);
+    ASSERT_GE(first, 0);
+    FileStatus st;
+    ASSERT_EQ(sys.status(first, st), 0);
+    EXPECT_EQ(st.kind, FileKind::kRegular);
+    EXPECT_EQ(st.size, 1u);
+    EXPECT_EQ(st.permissions, 0666u);
+    EXPECT_EQ(sys.close(first), 0);
+    char byte;
+    EXPECT_EQ(sys.read(first, &byte, 1), -1);
+    EXPECT_EQ(errno, EBADF);
+    EXPECT_EQ(sys.open("B.BAT", OpenPurpose::kRead, 0), -1);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(sys.open("A.BAT", OpenPurpose::kCreateNew, 0666), -1);
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(sys.open("A.BAT", OpenPurpose::kRead, 0), first);
+}
+
+TEST(WindowsSysCalls, TheFolderIsListedAndItsSyncIsNoFailure) {
+    TempDirectory dir;
+    dir.write("A.BAT", "");
+    dir.write("b.tmp", "");
+    WindowsSysCalls sys;
+    auto names = sys.list_directory(".");
+    ASSERT_TRUE(names);
+    std::sort(names->begin(), names->end());
+    EXPECT_EQ(*names, (std::vector<std::string>{"A.BAT", "b.tmp"}));
+    const int folder = sys.open(".", OpenPurpose::kDirectory, 0);
+    ASSERT_GE(folder, 0);
+    EXPECT_EQ(sys.sync(folder), -1);
+    EXPECT_EQ(errno, EINVAL);  // which the save takes as "cannot sync a folder"
+    FileStatus st;
+    EXPECT_EQ(sys.path_status(".", st), 0);
+    EXPECT_EQ(st.kind, FileKind::kDirectory);
+    auto real = sys.real_path("A.BAT");
+    ASSERT_TRUE(real);
+    EXPECT_EQ(real->substr(real->size() - 6), "/A.BAT");
+}
+
+}  // namespace
+}  // namespace configqx

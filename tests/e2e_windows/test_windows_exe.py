@@ -1,0 +1,159 @@
+"""The Windows .exe under Wine in an 80x25 tmux pane, as a user meets it in a
+console window: screen, keys, name entry, help, files and exit statuses."""
+
+import os
+import unittest
+
+from wine_session import WineSession
+
+from screen_checks import START_COLOURS, START_TEXT, assert_screen, with_value
+
+
+class Screen(unittest.TestCase):
+    def test_start_screen_cell_for_cell_option_keys_and_quit(self):
+        with WineSession() as s:
+            s.wait_ready()
+            assert_screen(self, s, START_TEXT, START_COLOURS)
+            self.assertFalse(s.cursor_shown())
+            # Cursor and function keys are no commands, Esc and Enter neither.
+            for key in ("Up", "Down", "Left", "Right", "Home", "End", "NPage", "PPage", "IC",
+                        "DC", "F1", "F5", "F12", "Escape", "Enter", "x", "0"):
+                s.send(key)
+            s.send("2", "2", "6")
+            s.wait_for_text(10, "EGA")
+            texts, colours = START_TEXT, START_COLOURS
+            for row in (6, 7, 8):
+                texts, colours = with_value(texts, colours, row, "A:")
+            texts, colours = with_value(texts, colours, 10, "EGA")
+            s.wait_for(lambda x: x.text()[5][46:48] == "A:", what="storage A:")
+            assert_screen(self, s, texts, colours)
+            self.assertIsNone(s.dead_status())
+            self.assertEqual(os.listdir(s.dir), [])
+            s.send("q")
+            self.assertEqual(s.wait_for_exit(), 0)
+            self.assertTrue(all(line.strip() == "" for line in s.text()))
+            self.assertEqual(s.cursor(), (1, 1))
+            self.assertTrue(s.cursor_shown())
+
+    def test_help_pages_in_turn_and_back(self):
+        with WineSession() as s:
+            s.wait_ready()
+            s.send("H")
+            s.wait_for_text(4, ">> HELP SCREEN #1 <<")
+            self.assertIn("Press <Esc> when done, or <H> for next screen.", s.text()[22])
+            s.send("Up", "q", "S", "h")  # only H turns the page
+            s.wait_for_text(4, ">> HELP SCREEN #2 <<")
+            s.send("H")
+            s.wait_for_text(4, ">> HELP SCREEN #3 <<")
+            self.assertIn("Press <Esc> when done, or <H> for first screen.", s.text()[22])
+            s.send("Escape")
+            s.wait_for(lambda x: "HELP" not in x.text()[3] and "SELECT ONE" in x.text()[21],
+                       what="main screen")
+            assert_screen(self, s, START_TEXT, START_COLOURS)
+            s.send("Q")
+            self.assertEqual(s.wait_for_exit(), 0)
+
+    def test_console_smaller_than_80x24_is_refused_with_status_2(self):
+        with WineSession(width=79, height=24) as s:
+            self.assertEqual(s.wait_for_exit(), 2)
+            self.assertIn("needs a terminal of at least 80 columns and 24 rows", "".join(s.text()))
+
+    def test_ctrl_c_ends_with_status_130_and_leaves_the_screen(self):
+        with WineSession() as s:
+            s.wait_ready()
+            s.send("C-c")
+            self.assertEqual(s.wait_for_exit(), 130)
+            self.assertEqual(s.text()[1], START_TEXT[1])
+            self.assertEqual(s.text()[21], START_TEXT[21])
+            self.assertTrue(s.cursor_shown())
+
+
+class Files(unittest.TestCase):
+    def test_file_read_at_start_and_save_read_back_byte_for_byte(self):
+        s = WineSession()
+        s.write_file("QXS.BAT", b"qx-terr 2ze\r\nREM more\r\n")
+        with s:
+            s.wait_ready()
+            self.assertEqual(s.text()[5][46:79], "C:\\QX-TERR\\FILES\\".ljust(33))
+            self.assertEqual(s.text()[9][46:79], "EGA".ljust(33))
+            s.send("5", "2", "S")
+            self.assertEqual(s.wait_for_exit(), 0)
+            self.assertEqual(s.read_file("QXS.BAT"), b"qx-terr a9ez\r\n")
+            self.assertEqual(s.text()[0].rstrip(),
+                             "Saved new configuration for QX-TERRAnov in QXS.BAT")
+            self.assertTrue(all(line.strip() == "" for line in s.text()[1:]))
+            self.assertEqual(s.cursor(), (2, 1))
+            self.assertEqual(sorted(os.listdir(s.dir)), ["QXS.BAT"])
+
+    def test_name_entry_reads_that_file_and_saves_under_the_new_name(self):
+        s = WineSession()
+        s.write_file("AB-1.BAT", b"qx-terr b9\r\n")
+        with s:
+            s.wait_ready()
+            s.send("1")
+            s.wait_for_text(5, "████████")
+            self.assertEqual(s.cursor(), (5, 47))
+            self.assertTrue(s.cursor_shown())
+            s.send("a", "b", "-", "1", "Enter")
+            s.wait_for(lambda x: x.text()[4][46:55] == "AB-1     " and "B:" in x.text()[5],
+                       what="new name and its file")
+            self.assertEqual(s.text()[8][46:79], "9 pin Epson".ljust(33))
+            s.send("1", "z", "z", "Escape")  # Esc keeps the name
+            s.wait_for(lambda x: x.text()[4][46:55] == "AB-1     " and "SELECT" in x.text()[21],
+                       what="old name back")
+            s.send("6", "s")
+            self.assertEqual(s.wait_for_exit(), 0)
+            self.assertEqual(s.read_file("AB-1.BAT"), b"qx-terr b9e\r\n")
+            self.assertEqual(sorted(os.listdir(s.dir)), ["AB-1.BAT"])
+
+    def test_file_of_another_letter_case_is_read_and_replaced_under_its_name(self):
+        s = WineSession()
+        s.write_file("qxs.bat", b"qx-terr e\r\n")
+        with s:
+            s.wait_ready()
+            self.assertEqual(s.text()[9][46:79], "EGA".ljust(33))
+            s.send("7", "S")
+            self.assertEqual(s.wait_for_exit(), 0)
+            self.assertEqual(os.listdir(s.dir), ["qxs.bat"])
+            self.assertEqual(s.read_file("qxs.bat"), b"qx-terr ed\r\n")
+
+    # A pane one row taller than the screen, so that the line saying why,
+    # which goes below the screen, scrolls nothing away.
+    def test_unreadable_file_is_a_disk_error_that_stays_on_screen(self):
+        s = WineSession(height=26)
+        s.write_file("QXS.BAT", b"")
+        with s:
+            self.assertEqual(s.wait_for_exit(), 1)
+            text = s.text()
+            self.assertEqual(text[22], "║ DISK ERROR" + " " * 67 + "║")
+            self.assertEqual(text[1], START_TEXT[1])
+            self.assertEqual(text[23], START_TEXT[23])
+            self.assertEqual(text[24], "configqx: cannot read QXS.BAT: No line to read")
+            self.assertEqual(s.cursor(), (26, 1))
+
+    def test_read_only_file_is_a_disk_error_and_stays_as_it_is(self):
+        s = WineSession(height=26)
+        s.write_file("QXS.BAT", b"qx-terr b\r\n")
+        os.chmod(s.path("QXS.BAT"), 0o444)  # what Wine shows as the read-only attribute
+        with s:
+            s.wait_ready()
+            s.send("9", "s")
+            self.assertEqual(s.wait_for_exit(), 1)
+            self.assertIn("DISK ERROR", s.text()[22])
+            self.assertTrue(s.text()[24].startswith("configqx: cannot write QXS.BAT: "))
+            self.assertEqual(s.read_file("QXS.BAT"), b"qx-terr b\r\n")
+            self.assertEqual(sorted(os.listdir(s.dir)), ["QXS.BAT"])
+
+
+class CommandLine(unittest.TestCase):
+    def test_version_and_usage_error(self):
+        with WineSession(args="--version") as s:
+            self.assertEqual(s.wait_for_exit(), 0)
+            self.assertIn("1.01", "".join(s.text()))
+        with WineSession(args="--frobnicate") as s:
+            self.assertEqual(s.wait_for_exit(), 2)
+            self.assertIn("--frobnicate", "".join(s.text()))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,41 @@
+"""Drives the Windows configqx.exe under Wine in a private tmux server, with
+the harness of the Unix end-to-end tests."""
+
+import os
+import shlex
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
+
+from tmux_session import Session  # noqa: E402
+
+EXE = os.path.abspath(os.environ.get("CONFIGQX_EXE", "build-windows/configqx.exe"))
+WINE_RUN = os.path.join(os.path.dirname(__file__), "..", "..", "scripts", "wine-run")
+PREFIX = os.path.abspath(os.environ.get("CONFIGQX_WINE_PREFIX", "build-windows/wine-prefix"))
+
+# Wine takes a second or more to start a program, more on a busy machine.
+START_TIMEOUT = 60.0
+TIMEOUT = 15.0
+
+
+class WineSession(Session):
+    """One run of the .exe in the Windows console Wine makes of the pane."""
+
+    # Wine's console writes a black background as the terminal's default one.
+    black_backgrounds = (40, 49)
+
+    def __init__(self, width=80, height=25, args=""):
+        command = " ".join(shlex.quote(p) for p in (WINE_RUN, PREFIX, EXE)) + " " + args
+        super().__init__(width=width, height=height, command=command)
+
+    def wait_ready(self):
+        self.wait_for_text(22, "SELECT ONE", timeout=START_TIMEOUT)
+
+    def wait_for_text(self, row, fragment, timeout=TIMEOUT):
+        super().wait_for_text(row, fragment, timeout)
+
+    def wait_for(self, predicate, timeout=TIMEOUT, what="condition"):
+        super().wait_for(predicate, timeout, what)
+
+    def wait_for_exit(self, timeout=START_TIMEOUT):
+        return super().wait_for_exit(timeout)
