@@ -10,13 +10,14 @@
 #include "memory_sys_calls.h"
 #include "screens/control_loop.h"
 #include "support/test_console.h"
+#include "version.h"
 
 using namespace configqx;
 
 namespace {
 
 bool frame_intact(const ScreenModel& s) {
-    const std::string title = "Configure QX-TERRAnov, Version 1.01";
+    const std::string title = std::string("Configure QX-TERRAnov, Version ") + kVersion;
     if (s.row_text(2).substr(22, title.size()) != title) return false;
     for (int col = 2; col <= 79; ++col) {
         if (s.at(1, col).ch != 205 || s.at(3, col).ch != 196 || s.at(24, col).ch != 205) {
