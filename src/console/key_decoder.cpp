@@ -8,9 +8,17 @@ namespace configqx {
 namespace {
 
 constexpr unsigned char kEsc = key::kEsc;
+constexpr unsigned char kBel = 7;
 constexpr std::size_t kMaxParams = 16;
 constexpr char kUnmappable = key::kUnmappable;
+// What the terminal sends around a paste: CSI 200 ~ and CSI 201 ~.
+constexpr std::string_view kPasteStartParams = "200";
+constexpr std::string_view kPasteEndMarker = "\x1b[201~";
+// The bytes the three of an X10 mouse report follow: CSI M.
+constexpr unsigned char kMouseFinal = 'M';
+constexpr std::size_t kMouseReportBytes = 3;
 
+// Parameter bytes, then intermediate bytes, of a CSI sequence.
 bool is_param(unsigned char b) {
     return b >= 0x20 && b <= 0x3F;
 }
@@ -72,8 +80,10 @@ char bracket_key(unsigned char final_byte) {
 
 void KeyDecoder::feed(std::string_view bytes, std::int64_t now_ms) {
     for (char c : bytes) {
-        // A gap longer than the wait ends whatever was being read.
-        if (state_ != State::kGround && now_ms - last_byte_ms_ >= options_.escape_wait_ms) {
+        // A gap longer than the wait ends whatever was being read; a paste
+        // goes on until its end marker.
+        if (state_ != State::kGround && !in_paste_ &&
+            now_ms - last_byte_ms_ >= options_.escape_wait_ms) {
             tick(now_ms);
         }
         last_byte_ms_ = now_ms;
@@ -82,7 +92,7 @@ void KeyDecoder::feed(std::string_view bytes, std::int64_t now_ms) {
 }
 
 void KeyDecoder::tick(std::int64_t now_ms) {
-    if (state_ == State::kGround || now_ms - last_byte_ms_ < options_.escape_wait_ms) return;
+    if (!deadline() || now_ms < *deadline()) return;
     if (state_ == State::kEscape) {
         emit(std::string(1, static_cast<char>(kEsc)));
         state_ = State::kGround;
@@ -92,7 +102,7 @@ void KeyDecoder::tick(std::int64_t now_ms) {
 }
 
 std::optional<std::int64_t> KeyDecoder::deadline() const {
-    if (state_ == State::kGround) return std::nullopt;
+    if (state_ == State::kGround || in_paste_) return std::nullopt;
     return last_byte_ms_ + options_.escape_wait_ms;
 }
 
@@ -114,14 +124,27 @@ void KeyDecoder::abandon() {
     state_ = State::kGround;
 }
 
+bool KeyDecoder::grow() {
+    if (++length_ <= kMaxSequenceBytes) return true;
+    abandon();
+    return false;
+}
+
 void KeyDecoder::ground(unsigned char b) {
-    params_.clear();
-    params_overflow_ = false;
     if (b == kEsc) {
+        params_.clear();
+        params_overflow_ = false;
+        length_ = 0;
         state_ = State::kEscape;
     } else if (b == 127 || b == options_.erase_char) {
         emit(std::string(1, key::kBackspace));
-    } else if (options_.utf8 && b >= 0xC2 && b <= 0xF4) {
+    } else {
+        character(b);
+    }
+}
+
+void KeyDecoder::character(unsigned char b) {
+    if (options_.utf8 && b >= 0xC2 && b <= 0xF4) {
         utf8_length_ = b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
         utf8_left_ = utf8_length_ - 1;
         code_point_ = b & (0xFF >> (utf8_length_ + 1));
@@ -134,64 +157,160 @@ void KeyDecoder::ground(unsigned char b) {
 }
 
 void KeyDecoder::feed_byte(unsigned char b) {
+    if (in_paste_) {
+        paste(b);
+        return;
+    }
     switch (state_) {
         case State::kGround: ground(b); return;
-        case State::kEscape:
-            if (b == '[') {
-                state_ = State::kCsi;
-            } else if (b == 'O') {
-                state_ = State::kSs3;
-            } else if (b == kEsc) {
-                emit(std::string(1, static_cast<char>(kEsc)));  // Esc, then a new start
-            } else {
-                emit_unknown();  // Alt with a key: no command of ours
-                state_ = State::kGround;
-            }
-            return;
-        case State::kCsi:
-            if (b == '[' && params_.empty() && !params_overflow_) {
-                state_ = State::kCsiBracket;  // Linux console F1 to F5
-            } else if (is_param(b)) {
-                if (params_.size() < kMaxParams) {
-                    params_ += static_cast<char>(b);
-                } else {
-                    params_overflow_ = true;
-                }
-            } else if (is_final(b)) {
-                finish_csi(b);
-            } else {
-                abandon();
-                ground(b);
-            }
-            return;
+        case State::kEscape: escape(b); return;
+        case State::kCsi: csi(b); return;
         case State::kCsiBracket:
             state_ = State::kGround;
             bracket_key(b) != 0 ? emit_scan(bracket_key(b)) : emit_unknown();
             return;
-        case State::kSs3:
-            if (b >= '0' && b <= '9') {
-                if (params_.size() < kMaxParams) params_ += static_cast<char>(b);
-            } else if (is_final(b)) {
-                finish_ss3(b);
-            } else {
-                abandon();
-                ground(b);
+        case State::kMouse:
+            // The three bytes are any bytes: button, column and row.
+            if (++length_ == kMouseReportBytes) {
+                state_ = State::kGround;
+                emit_unknown();
             }
             return;
-        case State::kUtf8:
-            if ((b & 0xC0) != 0x80) {
-                abandon();
-                ground(b);
-                return;
-            }
-            code_point_ = (code_point_ << 6) | (b & 0x3F);
-            if (--utf8_left_ == 0) finish_utf8();
+        case State::kSs3: ss3(b); return;
+        case State::kString:
+        case State::kStringEscape: string(b); return;
+        case State::kUtf8: utf8(b); return;
+    }
+}
+
+void KeyDecoder::escape(unsigned char b) {
+    switch (b) {
+        case '[': state_ = State::kCsi; break;
+        case 'O': state_ = State::kSs3; break;
+        case ']':  // OSC
+        case 'P':  // DCS
+        case '_':  // APC
+        case '^':  // PM
+        case 'X':  // SOS
+            state_ = State::kString;
+            break;
+        case kEsc:
+            emit(std::string(1, static_cast<char>(kEsc)));  // Esc, then a new start
             return;
+        default:
+            emit_unknown();  // Alt with a key: no command of ours
+            state_ = State::kGround;
+            return;
+    }
+    ++length_;
+}
+
+void KeyDecoder::csi(unsigned char b) {
+    if (!grow()) {
+        ground(b);
+    } else if (b == '[' && length_ == 2) {
+        state_ = State::kCsiBracket;  // Linux console F1 to F5
+    } else if (b == kMouseFinal && length_ == 2) {
+        state_ = State::kMouse;
+        length_ = 0;
+    } else if (is_param(b)) {
+        if (params_.size() < kMaxParams) {
+            params_ += static_cast<char>(b);
+        } else {
+            params_overflow_ = true;
+        }
+    } else if (is_final(b)) {
+        finish_csi(b);
+    } else {
+        abandon();  // a control character breaks the sequence off
+        ground(b);
+    }
+}
+
+void KeyDecoder::ss3(unsigned char b) {
+    if (!grow()) {
+        ground(b);
+    } else if (b >= '0' && b <= '9') {
+        if (params_.size() < kMaxParams) {
+            params_ += static_cast<char>(b);
+        } else {
+            params_overflow_ = true;
+        }
+    } else if (is_final(b)) {
+        finish_ss3(b);
+    } else {
+        abandon();
+        ground(b);
+    }
+}
+
+// A string runs to ST (Esc \) or BEL. An Esc that starts no ST ends the
+// string and starts a sequence of its own.
+void KeyDecoder::string(unsigned char b) {
+    if (state_ == State::kStringEscape) {
+        state_ = State::kGround;
+        emit_unknown();
+        if (b != '\\') {
+            ground(kEsc);
+            feed_byte(b);
+        }
+    } else if (!grow()) {
+        ground(b);
+    } else if (b == kBel) {
+        state_ = State::kGround;
+        emit_unknown();
+    } else if (b == kEsc) {
+        state_ = State::kStringEscape;
+    }
+}
+
+void KeyDecoder::utf8(unsigned char b) {
+    if ((b & 0xC0) != 0x80) {
+        abandon();
+        again(b);
+        return;
+    }
+    code_point_ = (code_point_ << 6) | (b & 0x3F);
+    if (--utf8_left_ == 0) finish_utf8();
+}
+
+// Inside a paste every byte is text, except the end marker.
+void KeyDecoder::paste(unsigned char b) {
+    if (b == static_cast<unsigned char>(kPasteEndMarker[paste_end_matched_])) {
+        if (++paste_end_matched_ < kPasteEndMarker.size()) return;
+        abandon();
+        in_paste_ = false;
+        paste_end_matched_ = 0;
+        emit(std::string(kPasteEnd));
+        return;
+    }
+    // What looked like the start of the end marker was pasted text.
+    for (std::size_t i = 0; i < paste_end_matched_; ++i) pasted(kPasteEndMarker[i]);
+    paste_end_matched_ = 0;
+    if (b == static_cast<unsigned char>(kPasteEndMarker[0])) {
+        paste_end_matched_ = 1;
+    } else {
+        pasted(b);
+    }
+}
+
+void KeyDecoder::pasted(unsigned char b) {
+    if (state_ == State::kUtf8) {
+        utf8(b);
+    } else if (b < 0x20 || b == 127) {
+        emit_unknown();
+    } else {
+        character(b);
     }
 }
 
 void KeyDecoder::finish_csi(unsigned char final_byte) {
     state_ = State::kGround;
+    if (final_byte == '~' && params_ == kPasteStartParams) {
+        in_paste_ = true;
+        emit(std::string(kPasteStart));
+        return;
+    }
     char key = 0;
     if (params_overflow_) {
         key = 0;
@@ -205,7 +324,7 @@ void KeyDecoder::finish_csi(unsigned char final_byte) {
 
 void KeyDecoder::finish_ss3(unsigned char final_byte) {
     state_ = State::kGround;
-    char key = letter_key(final_byte);
+    char key = params_overflow_ ? 0 : letter_key(final_byte);
     key != 0 ? emit_scan(key) : emit_unknown();
 }
 

@@ -16,7 +16,14 @@ namespace configqx {
 //
 // A key is a key text: one character, or character 0 followed by a scan
 // code for a cursor or function key, or character 0 alone for a sequence
-// that names no key we know.
+// that names no key we know. Every sequence a terminal sends is one key:
+// CSI and SS3 sequences, X10 mouse reports and the strings (OSC, DCS, APC,
+// PM, SOS) up to their ST or BEL, each at most kMaxSequenceBytes long.
+//
+// A bracketed paste comes as kPasteStart, then each pasted character as a
+// key of its own (a pasted control character as a key without one, so a
+// paste never holds Enter, Esc or Backspace), then kPasteEnd. A paste has
+// no length bound and no wait: it ends with its end marker only.
 class KeyDecoder {
   public:
     struct Options {
@@ -24,6 +31,12 @@ class KeyDecoder {
         unsigned char erase_char = 127;  // the terminal's erase character
         int escape_wait_ms = 50;         // longest gap inside one sequence
     };
+
+    // The most bytes after Esc that one sequence holds; the byte past it
+    // ends the sequence and is read as a key again.
+    static constexpr std::size_t kMaxSequenceBytes = 256;
+    static constexpr std::string_view kPasteStart{"\0\xC8", 2};
+    static constexpr std::string_view kPasteEnd{"\0\xC9", 2};
 
     KeyDecoder() : KeyDecoder(Options{}) {}
     explicit KeyDecoder(Options options) : options_(options) {}
@@ -37,10 +50,30 @@ class KeyDecoder {
     bool has_key() const { return !keys_.empty(); }
 
   private:
-    enum class State { kGround, kEscape, kCsi, kCsiBracket, kSs3, kUtf8 };
+    enum class State {
+        kGround,
+        kEscape,
+        kCsi,
+        kCsiBracket,
+        kMouse,
+        kSs3,
+        kString,
+        kStringEscape,
+        kUtf8,
+    };
 
     void feed_byte(unsigned char b);
     void ground(unsigned char b);
+    void character(unsigned char b);
+    void escape(unsigned char b);
+    void csi(unsigned char b);
+    void ss3(unsigned char b);
+    void string(unsigned char b);
+    void utf8(unsigned char b);
+    void paste(unsigned char b);
+    void pasted(unsigned char b);
+    // Counts one more byte of the sequence; past the bound it ends it.
+    bool grow();
     void emit(std::string key) { keys_.push_back(std::move(key)); }
     void emit_scan(char code) { emit(std::string{'\0', code}); }
     void emit_unknown() { emit(std::string(1, '\0')); }
@@ -48,11 +81,16 @@ class KeyDecoder {
     void finish_ss3(unsigned char final_byte);
     void finish_utf8();
     void abandon();
+    // Where a byte that ends a sequence without belonging to it goes.
+    void again(unsigned char b) { in_paste_ ? pasted(b) : ground(b); }
 
     Options options_;
     State state_ = State::kGround;
     std::string params_;  // parameter bytes of the sequence being read
     bool params_overflow_ = false;
+    std::size_t length_ = 0;  // bytes of the sequence after its Esc
+    bool in_paste_ = false;
+    std::size_t paste_end_matched_ = 0;  // bytes of the end marker seen
     std::uint32_t code_point_ = 0;
     int utf8_left_ = 0;
     int utf8_length_ = 0;

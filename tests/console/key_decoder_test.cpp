@@ -45,7 +45,7 @@ TEST(KeyDecoder, CursorAndFunctionKeysInEveryEncoding) {
 
 TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
     for (const char* bytes : {"\x1b[Z", "\x1b[99~", "\x1b[?1;2c", "\x1bOM", "\x1b[[Z", "\x1bx",
-                              "\x1b[200~", "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13~"}) {
+                              "\x1b[201~", "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13~"}) {
         EXPECT_EQ(decode(bytes), std::vector<std::string>{kUnknown}) << bytes + 1;
     }
 }
@@ -125,8 +125,116 @@ TEST(KeyDecoder, Utf8CharactersAreOneKeyAboveAscii) {
     EXPECT_EQ(decode("\xc3\xa9", latin1), (std::vector<std::string>{"\xc3", "\xa9"}));
 }
 
+const std::string kPasteStart(KeyDecoder::kPasteStart);
+const std::string kPasteEnd(KeyDecoder::kPasteEnd);
+constexpr std::size_t kPasteStartLength = 6;  // ESC [ 2 0 0 ~
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// What a terminal sends on its own, each as one key without a character,
+// and bracketed pastes, whose characters come one key each.
+const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> keys;
+} kTerminalSequences[] = {
+    {"X10 mouse report", "\x1b[M !S", {kUnknown}},
+    {"X10 mouse report of any bytes", "\x1b[M\x1b\xff\x80q", {kUnknown, "q"}},
+    {"SGR mouse report", "\x1b[<0;12;5M", {kUnknown}},
+    {"CSI with intermediate", "\x1b[2 q", {kUnknown}},
+    {"device attributes", "\x1b[>41;371;0c", {kUnknown}},
+    {"OSC to BEL", "\x1b]11;rgb:0000/0000/0000\x07", {kUnknown}},
+    {"OSC to ST", "\x1b]10;rgb:ffff/ffff/ffff\x1b\\", {kUnknown}},
+    {"DCS", "\x1bP1$r0m\x1b\\", {kUnknown}},
+    {"APC", "\x1b_Gi=1;OK\x1b\\", {kUnknown}},
+    {"PM", "\x1b^1;2 S\x1b\\", {kUnknown}},
+    {"SOS", "\x1bXsq1\x1b\\", {kUnknown}},
+    {"keys after a string", "\x1b]0;S\x07q", {kUnknown, "q"}},
+    {"an Esc ends a string and starts anew", "\x1b]0;S\x1b[A", {kUnknown, scan_key(72)}},
+    {"paste", "\x1b[200~ls -la\x1b[201~", {kPasteStart, "l", "s", " ", "-", "l", "a", kPasteEnd}},
+    {"paste of control characters",
+     "\x1b[200~a\r\x1b\x7f\x08\x1b[201~",
+     {kPasteStart, "a", kUnknown, kUnknown, kUnknown, kUnknown, kPasteEnd}},
+    {"paste of what begins like its end",
+     "\x1b[200~\x1b[201S\x1b[201~",
+     {kPasteStart, kUnknown, "[", "2", "0", "1", "S", kPasteEnd}},
+    {"paste of a character in UTF-8",
+     "\x1b[200~\xc3\xa9\x1b[201~",
+     {kPasteStart, "\x82", kPasteEnd}},
+    {"keys after a paste", "\x1b[200~S\x1b[201~q", {kPasteStart, "S", kPasteEnd, "q"}},
+};
+
+// Feeds the bytes in two pieces, `gap_ms` apart.
+std::vector<std::string> decode_split(const std::string& bytes, std::size_t split, int gap_ms) {
+    KeyDecoder d;
+    d.feed(bytes.substr(0, split), 1000);
+    d.tick(1000 + gap_ms);
+    d.feed(bytes.substr(split), 1000 + gap_ms);
+    d.tick(2000 + gap_ms);
+    std::vector<std::string> keys;
+    while (auto k = d.next_key()) keys.push_back(*k);
+    return keys;
+}
+
+TEST(KeyDecoder, TerminalSequencesAreOneKeyAndPastesTheirCharacters) {
+    for (const auto& c : kTerminalSequences) {
+        EXPECT_EQ(decode(c.bytes), c.keys) << c.name;
+    }
+}
+
+TEST(KeyDecoder, TerminalSequencesSplitAtEveryByte) {
+    const KeyDecoder::Options options;
+    for (const auto& c : kTerminalSequences) {
+        const bool paste = c.bytes.starts_with("\x1b[200~");
+        for (std::size_t split = 1; split < c.bytes.size(); ++split) {
+            // Within the wait the split makes no difference.
+            EXPECT_EQ(decode_split(c.bytes, split, options.escape_wait_ms - 1), c.keys)
+                << c.name << " split " << split;
+            // The wait ends a sequence, never a paste: the rest is read anew.
+            const auto apart =
+                paste && split >= kPasteStartLength
+                    ? c.keys
+                    : decode(c.bytes.substr(0, split)) + decode(c.bytes.substr(split));
+            EXPECT_EQ(decode_split(c.bytes, split, options.escape_wait_ms), apart)
+                << c.name << " split " << split << " with the wait between";
+        }
+    }
+}
+
+TEST(KeyDecoder, ASequenceEndsAtItsBoundAndTheKeysAfterItAreReadAgain) {
+    const std::size_t bound = KeyDecoder::kMaxSequenceBytes;  // bytes after the Esc
+    const struct {
+        const char* introducer;
+        char filler;
+        const char* end;
+    } kinds[] = {
+        {"[", '1', "~"},    {"O", '1', "P"},    {"]", 'x', "\x07"}, {"P", 'x', "\x1b\\"},
+        {"_", 'x', "\x07"}, {"^", 'x', "\x07"}, {"X", 'x', "\x07"},
+    };
+    for (const auto& k : kinds) {
+        const std::string start = std::string("\x1b") + k.introducer;
+        const std::string end = k.end;
+        // Exactly as long as the bound, its last byte ending it: one key.
+        const std::string longest = start + std::string(bound - 1 - end.size(), k.filler) + end;
+        EXPECT_EQ(decode(longest + "q"), (std::vector<std::string>{kUnknown, "q"})) << k.introducer;
+        // One byte longer: the bound ends it, and the byte after is a key.
+        EXPECT_EQ(decode(start + std::string(bound - 1, k.filler) + "q"),
+                  (std::vector<std::string>{kUnknown, "q"}))
+            << k.introducer;
+        // A sequence that never ends gives back the keyboard.
+        const auto keys = decode(start + std::string(3 * bound, k.filler));
+        ASSERT_EQ(keys.size(), 1 + 3 * bound - (bound - 1)) << k.introducer;
+        EXPECT_EQ(keys.back(), std::string(1, k.filler)) << k.introducer;
+    }
+}
+
 TEST(KeyDecoder, AnySplitOfAStreamGivesTheSameKeys) {
-    const std::string stream = "ab\x1b[A\x1bOP\xc3\xa9\x7f\x1b[3;5~\x1b[[Cz\x1b[1;2;3H";
+    const std::string stream =
+        "ab\x1b[A\x1bOP\xc3\xa9\x7f\x1b[3;5~\x1b[[Cz\x1b[1;2;3H\x1b]11;rgb:0/0/0\x07\x1b[M !S"
+        "\x1b[200~ls\r\x1b[201~q";
     const auto whole = decode(stream);
     for (std::size_t a = 0; a <= stream.size(); ++a) {
         for (std::size_t b = a; b <= stream.size(); ++b) {
