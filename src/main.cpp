@@ -4,6 +4,7 @@
 
 #include "command_line.h"
 #include "config/error_route.h"
+#include "console/console_error.h"
 #include "console/interrupted.h"
 #include "exit_status.h"
 #include "platform.h"
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
     }
 
     int status = configqx::kSuccessStatus;
-    {
+    try {
         auto platform = configqx::open_platform();
         configqx::ControlLoop loop(platform->console(), platform->files());
         try {
@@ -47,6 +48,9 @@ int main(int argc, char** argv) {
         }
         platform->finish();
         if (loop.failure()) configqx::write_stderr_line(configqx::disk_error_line(*loop.failure()));
+    } catch (const configqx::ConsoleError& error) {
+        configqx::write_stderr_line(error.what());
+        return configqx::kUsageStatus;
     }
     return status;
 }

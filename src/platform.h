@@ -27,6 +27,7 @@ class Platform {
 std::optional<std::string> console_problem();
 
 // Takes over the console; call only when console_problem() found none.
+// Throws ConsoleError when the console cannot be set up after all.
 std::unique_ptr<Platform> open_platform();
 
 }  // namespace configqx

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "config/posix_sys_calls.h"
+#include "console/signals.h"
 #include "console/terminal_console.h"
 #include "console/terminal_setup.h"
 #include "console/utf8_locale.h"
@@ -24,7 +25,12 @@ class PosixPlatform : public Platform {
     PosixPlatform() : console_(terminal_options()) {}
     TextConsole& console() override { return console_; }
     SysCalls& files() override { return sys_; }
-    void finish() override { console_.finish(); }
+    // A signal that ended the program ends it here, once the terminal is
+    // given back: the program dies of it, as its parent should see.
+    void finish() override {
+        console_.finish();
+        if (console_.ending_signal() != 0) die_of_signal(console_.ending_signal());
+    }
 
   private:
     TerminalConsole console_;

@@ -19,6 +19,11 @@ inline constexpr std::string_view kShowCursor = "\x1b[?25h";
 inline constexpr std::string_view kAutoWrapOff = "\x1b[?7l";
 inline constexpr std::string_view kAutoWrapOn = "\x1b[?7h";
 
+// Bracketed paste: the terminal marks pasted text, so that a paste is
+// never taken for typed keys.
+inline constexpr std::string_view kBracketedPasteOn = "\x1b[?2004h";
+inline constexpr std::string_view kBracketedPasteOff = "\x1b[?2004l";
+
 // Select Graphic Rendition: back to the terminal's own colours.
 inline constexpr std::string_view kResetColours = "\x1b[0m";
 // The program's own background, black, on the terminal's reset colours.

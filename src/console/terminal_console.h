@@ -4,12 +4,14 @@
 #include <optional>
 #include <string>
 
+#include "console/console_error.h"
 #include "console/cp437.h"
 #include "console/interrupted.h"
 #include "console/key_decoder.h"
 #include "console/model_console.h"
 #include "console/renderer.h"
 #include "console/signals.h"
+#include "console/terminal_output.h"
 #include "console/terminal_setup.h"
 
 namespace configqx {
@@ -26,6 +28,7 @@ class TerminalConsole : public ModelConsole {
         int escape_wait_ms = 50;
     };
 
+    // Throws ConsoleError when the terminal cannot be set up.
     explicit TerminalConsole(Options options);
     ~TerminalConsole() override;
     TerminalConsole(const TerminalConsole&) = delete;
@@ -40,17 +43,28 @@ class TerminalConsole : public ModelConsole {
 
     // Paints the last changes, leaves the shell prompt below what the
     // program left on the screen and gives the terminal back exactly as
-    // it was found. Runs once; the destructor calls it too.
+    // it was found. Runs once and never throws; the destructor calls it
+    // too. After a signal that ends the program it writes only what the
+    // terminal takes at once.
     void finish();
+    // The signal that ends the program, or 0: the program dies of it once
+    // the console is gone.
+    int ending_signal() const { return ending_signal_; }
 
   private:
-    std::optional<std::string> read_key(bool wait_for_ever, bool cursor_visible);
-    // The mode set-up still to send, then `painted`, then the bells.
+    enum class Wait { kForKey, kBriefly };
+    enum class Cursor { kHidden, kShown };
+
+    std::optional<std::string> read_key(Wait wait, Cursor cursor);
+    // Reads and drops the keys of a paste, up to its end.
+    void skip_paste();
+    // The mode set-up still to send, the given paint and the bells.
     std::string take_output(const std::string& painted);
-    void paint(bool cursor_visible);
+    void paint(Cursor cursor);
     void send(const std::string& bytes);
     void wait_for_input(int timeout_ms);
-    void handle_signal(int sig);
+    void handle_signals();
+    [[noreturn]] void end(int sig);
     // Moves the cursor below what the program shows, for the shell.
     std::string below_the_screen() const;
     void suspend_terminal();
@@ -59,11 +73,13 @@ class TerminalConsole : public ModelConsole {
     Options options_;
     SignalWatch signals_;
     RawMode raw_;
+    TerminalOutput output_;
     Cp437Glyphs glyphs_;
     Renderer renderer_;
     KeyDecoder decoder_;
     std::string pending_setup_;
     int bells_ = 0;
+    int ending_signal_ = 0;
     bool finished_ = false;
 };
 

@@ -12,8 +12,8 @@
 namespace configqx {
 namespace {
 
-int set_attributes(int fd, const termios& settings) {
-    return retry_on_eintr([&] { return ::tcsetattr(fd, TCSADRAIN, &settings); });
+int set_attributes(int fd, const termios& settings, int when = TCSADRAIN) {
+    return retry_on_eintr([&] { return ::tcsetattr(fd, when, &settings); });
 }
 
 }  // namespace
@@ -36,7 +36,10 @@ std::optional<std::string> terminal_problem(int in_fd, int out_fd, const char* t
 }
 
 RawMode::RawMode(int fd) : fd_(fd) {
-    if (::tcgetattr(fd, &original_) != 0) return;
+    if (::tcgetattr(fd, &original_) != 0) {
+        error_ = errno;
+        return;
+    }
     raw_ = original_;
     // Bytes as typed, one at a time; the signal keys stay (Ctrl-C, Ctrl-\,
     // Ctrl-Z). Output goes untouched: the renderer sends CR itself.
@@ -47,8 +50,12 @@ RawMode::RawMode(int fd) : fd_(fd) {
     raw_.c_lflag |= ISIG;
     raw_.c_cc[VMIN] = 0;
     raw_.c_cc[VTIME] = 0;
+    if (set_attributes(fd_, raw_) != 0) {
+        error_ = errno;
+        return;
+    }
     ok_ = true;
-    resume();
+    active_ = true;
 }
 
 RawMode::~RawMode() {
@@ -58,6 +65,12 @@ RawMode::~RawMode() {
 void RawMode::suspend() {
     if (!active_) return;
     set_attributes(fd_, original_);
+    active_ = false;
+}
+
+void RawMode::suspend_at_once() {
+    if (!active_) return;
+    set_attributes(fd_, original_, TCSANOW);
     active_ = false;
 }
 

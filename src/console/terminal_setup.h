@@ -29,8 +29,13 @@ class RawMode {
     RawMode(const RawMode&) = delete;
     RawMode& operator=(const RawMode&) = delete;
 
+    // Whether the terminal took the settings; if not, error() says why.
     bool ok() const { return ok_; }
+    int error() const { return error_; }
+    // Restores the settings once what was written has reached the terminal.
     void suspend();
+    // Restores them now, for a terminal that may take no more output.
+    void suspend_at_once();
     void resume();
     const termios& original() const { return original_; }
     unsigned char erase_char() const { return original_.c_cc[VERASE]; }
@@ -40,6 +45,7 @@ class RawMode {
     termios original_{};
     termios raw_{};
     bool ok_ = false;
+    int error_ = 0;
     bool active_ = false;
 };
 

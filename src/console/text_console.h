@@ -20,6 +20,9 @@ class TextConsole {
     virtual int cursor_row() const = 0;
     virtual int cursor_column() const = 0;
 
+    // The cursor shows while poll_key reads keys, where typing goes; it is
+    // hidden while wait_key waits.
+    //
     // One character per key. Keys without a character give character 0.
     virtual char wait_key() = 0;
     // "" when no key waits; a key without a character is character 0

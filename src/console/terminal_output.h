@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string_view>
+
+namespace configqx {
+
+// The way to the terminal's screen on an open file of its own that never
+// blocks, so that a wait for a terminal that takes no output (a stalled
+// link, flow control) can end on a signal, and so that the shell's own
+// file of the terminal keeps its flags.
+class TerminalOutput {
+  public:
+    enum class Result { kWritten, kWoken, kGone };
+
+    explicit TerminalOutput(int fd);
+    ~TerminalOutput();
+    TerminalOutput(const TerminalOutput&) = delete;
+    TerminalOutput& operator=(const TerminalOutput&) = delete;
+
+    int fd() const { return fd_; }
+    // Writes `data` and drops what was written from it. Waits while the
+    // terminal takes nothing, until `wake_fd` is readable (kWoken, with
+    // the rest still in `data`) or the terminal is gone.
+    Result write(std::string_view& data, int wake_fd);
+    // Writes what the terminal takes without waiting; drops the rest.
+    void write_at_once(std::string_view data);
+
+  private:
+    int fd_;
+    bool own_ = false;
+};
+
+}  // namespace configqx
