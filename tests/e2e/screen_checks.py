@@ -1,5 +1,7 @@
 """Comparisons of a captured pane with the expected main screen."""
 
+import os
+
 from tmux_session import ANSI, load_fixture
 
 START_TEXT = load_fixture("start_screen.txt")
@@ -31,3 +33,15 @@ def with_value(texts, colours, row, value):
     mask = "".join("." if ch == " " else "B" for ch in value.ljust(33))
     colours[row - 1] = colours[row - 1][:46] + mask + colours[row - 1][79:]
     return texts, colours
+
+
+def assert_no_command_acted(test, session):
+    """After keys that are no command: option 7 still works, nothing else changed, Q quits."""
+    session.send("7")
+    session.wait_for_text(11, "ON")
+    test.assertIsNone(session.dead_status())
+    texts, colours = with_value(START_TEXT, START_COLOURS, 11, "ON")
+    assert_screen(test, session, texts, colours)
+    test.assertEqual(os.listdir(session.dir), [])
+    session.send("q")
+    test.assertEqual(session.wait_for_exit(), 0)

@@ -3,7 +3,7 @@ import signal
 import subprocess
 import unittest
 
-from screen_checks import START_COLOURS, START_TEXT, assert_screen, with_value
+from screen_checks import START_COLOURS, START_TEXT, assert_no_command_acted, assert_screen
 from tmux_session import BINARY, Session
 
 
@@ -23,14 +23,7 @@ class Keys(unittest.TestCase):
                 s.send(key)
             s.send_bytes(b"\x1bOQ\x1b[[A\x1b[1;5D\x1b[24~")
             s.send_literal("é")
-            s.send("7")  # a command after them all still works
-            s.wait_for_text(11, "ON")
-            self.assertIsNone(s.dead_status())
-            texts, colours = with_value(START_TEXT, START_COLOURS, 11, "ON")
-            assert_screen(self, s, texts, colours)
-            self.assertEqual(os.listdir(s.dir), [])
-            s.send("q")
-            self.assertEqual(s.wait_for_exit(), 0)
+            assert_no_command_acted(self, s)
 
     def test_backspace_key_erases_in_the_name_field(self):
         with Session() as s:

@@ -1,0 +1,78 @@
+import fcntl
+import os
+import signal
+import struct
+import termios
+import time
+import unittest
+
+from pty_session import MODES, PtyRun
+
+# Every signal whose default action ends the process, caught or not.
+ENDING = [signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGTERM, signal.SIGUSR1,
+          signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM, signal.SIGPROF, signal.SIGXCPU,
+          signal.SIGXFSZ, signal.SIGPIPE, signal.SIGIO, signal.SIGPWR, signal.SIGSTKFLT,
+          signal.SIGRTMIN, signal.SIGRTMAX]
+# The signals of a fault in the program, restored from inside the handler.
+CRASHES = [signal.SIGSEGV, signal.SIGABRT, signal.SIGBUS, signal.SIGFPE, signal.SIGILL,
+           signal.SIGTRAP, signal.SIGSYS]
+
+# How soon a write the terminal does not take ends on a signal. The program
+# ends within milliseconds; the bound leaves room for a loaded machine and
+# still tells "at once" from "never".
+PROMPT_END_SECONDS = 0.5
+
+
+def name(sig):
+    return signal.Signals(sig).name if sig in signal.Signals._value2member_map_ else str(sig)
+
+
+class DeathBySignal(unittest.TestCase):
+    """The program dies of the signal, a direct child on a pty of its own."""
+
+    def assert_restored(self, run):
+        self.assertEqual(run.settings(), run.settings_before)
+        for mode, (on, _) in MODES.items():
+            self.assertTrue(on in run.output, f"{mode} was never set")
+        self.assertEqual(run.modes_left_set(), [])
+
+    def dies_of(self, signals):
+        for sig in signals:
+            with self.subTest(signal=name(sig)), PtyRun() as run:
+                run.wait_ready()
+                os.kill(run.proc.pid, sig)
+                self.assertEqual(run.wait_for_end(), -sig)
+                self.assert_restored(run)
+
+    def test_every_ending_signal_restores_the_terminal_and_the_program_dies_of_it(self):
+        self.dies_of(ENDING)
+
+    def test_every_crash_signal_restores_the_terminal_and_the_program_dies_of_it(self):
+        self.dies_of(CRASHES)
+
+    def test_a_write_the_terminal_does_not_take_ends_at_once_on_a_signal(self):
+        for sig in (signal.SIGHUP, signal.SIGTERM, signal.SIGINT):
+            with self.subTest(signal=name(sig)), PtyRun() as run:
+                run.wait_ready()
+                run.stop_output()
+                run.send(b"2")  # the new value column waits to be written
+                self.wait_until_read(run)
+                time.sleep(0.1)
+                self.assertIsNone(run.proc.poll())
+                start = time.monotonic()
+                os.kill(run.proc.pid, sig)
+                self.assertEqual(run.wait_for_end(timeout=5.0), -sig)
+                self.assertLess(time.monotonic() - start, PROMPT_END_SECONDS)
+                self.assertEqual(run.settings(), run.settings_before)
+
+    def wait_until_read(self, run):
+        """Until the program has taken the key from the terminal."""
+        deadline = time.monotonic() + 5.0
+        while struct.unpack("i", fcntl.ioctl(run.slave, termios.FIONREAD, b"\0" * 4))[0]:
+            if time.monotonic() > deadline:
+                raise AssertionError("the program did not read the key")
+            time.sleep(0.01)
+
+
+if __name__ == "__main__":
+    unittest.main()
