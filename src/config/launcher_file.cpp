@@ -7,6 +7,7 @@
 #include "config/failure_report.h"
 #include "config/file_handle.h"
 #include "config/launcher_format.h"
+#include "config/link_walk.h"
 #include "config/save_ways.h"
 #include "retry_on_eintr.h"
 
@@ -14,8 +15,6 @@ namespace configqx {
 namespace {
 
 constexpr std::uint32_t kAnyWrite = 0222;
-constexpr std::uint32_t kOthersWrite = 0002;
-constexpr std::uint32_t kSticky = 01000;
 
 std::string directory_of(const std::string& path) {
     auto slash = path.rfind('/');
@@ -31,27 +30,13 @@ struct SaveTarget {
     FileStatus status;
 };
 
-// A link in a sticky folder that others may write is followed only when it
-// belongs to the user or to the folder's owner, so that nobody can plant a
-// link there that makes the save overwrite a file elsewhere.
-bool may_follow(SysCalls& sys, const FileStatus& link, Report& report) {
-    FileStatus folder;
-    if (retry_on_eintr([&] { return sys.path_status(".", folder); }) != 0) {
-        return report.from_errno();
-    }
-    const bool shared = (folder.permissions & kSticky) && (folder.permissions & kOthersWrite);
-    if (!shared || link.owner == sys.user() || link.owner == folder.owner) return true;
-    return report.cause("Link in a shared folder owned by another user");
-}
-
 std::optional<SaveTarget> find_save_target(SysCalls& sys, const std::string& entry,
                                            const FileStatus& st, Report& report) {
     SaveTarget target{entry, ".", st};
     if (st.kind == FileKind::kLink) {
-        if (!may_follow(sys, st, report)) return std::nullopt;
-        auto resolved = retry_on_eintr([&] { return sys.real_path(entry); });
-        if (!resolved ||
-            retry_on_eintr([&] { return sys.path_status(*resolved, target.status); }) != 0) {
+        auto resolved = follow_links(sys, entry, report);
+        if (!resolved) return std::nullopt;
+        if (retry_on_eintr([&] { return sys.link_status(*resolved, target.status); }) != 0) {
             report.from_errno();
             return std::nullopt;
         }

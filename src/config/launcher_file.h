@@ -38,10 +38,10 @@ ReloadOutcome reload_launcher(LaunchConfig& config, SysCalls& sys, FileFailure* 
 // no temporary file left; the file then holds its old line, or the new one
 // complete when only a sync after the new line was in place failed (the
 // new line may then not survive a crash, so that is a failure too).
-// A symbolic link is written through, except a link in a sticky folder
-// that others may write, which is followed only when it belongs to the
-// user or to the folder's owner. A file without any write bit is
-// read-only for every user.
+// A symbolic link is written through, except that a link in a sticky
+// folder that others may write, wherever it is on the way to the file, is
+// followed only when it belongs to the user or to the folder's owner. A file without any write bit
+// is read-only for every user.
 bool save_launcher(const LaunchConfig& config, SysCalls& sys, FileFailure* why = nullptr);
 
 }  // namespace configqx

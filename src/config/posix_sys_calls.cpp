@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 namespace configqx {
@@ -92,11 +91,17 @@ int PosixSysCalls::remove(const std::string& path) {
     return ::unlink(path.c_str());
 }
 
-std::optional<std::string> PosixSysCalls::real_path(const std::string& path) {
-    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
-                                                         &std::free);
-    if (!resolved) return std::nullopt;
-    return std::string(resolved.get());
+std::optional<std::string> PosixSysCalls::read_link(const std::string& path) {
+    // A link's text may be longer than any buffer guessed; grow until it fits.
+    for (std::size_t size = 256;; size *= 2) {
+        std::string text(size, '\0');
+        auto n = ::readlink(path.c_str(), text.data(), size);
+        if (n < 0) return std::nullopt;
+        if (static_cast<std::size_t>(n) < size) {
+            text.resize(static_cast<std::size_t>(n));
+            return text;
+        }
+    }
 }
 
 std::optional<std::vector<std::string>> PosixSysCalls::list_directory(const std::string& path) {

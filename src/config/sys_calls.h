@@ -62,8 +62,11 @@ class SysCalls {
     // Replaces `to` with `from` in one step.
     virtual int rename(const std::string& from, const std::string& to) = 0;
     virtual int remove(const std::string& path) = 0;
-    // The canonical absolute path of an existing file, through every link.
-    virtual std::optional<std::string> real_path(const std::string& path) = 0;
+    // What the symbolic link `path` holds: the name it leads to, relative to
+    // the link's folder unless it is absolute ("/", "C:/" or "//server/share/"
+    // first). A system that cannot read a link step by step may give the
+    // absolute name of what it finally leads to.
+    virtual std::optional<std::string> read_link(const std::string& path) = 0;
     // The names in a directory, without "." and "..", in no order.
     virtual std::optional<std::vector<std::string>> list_directory(const std::string& path) = 0;
     // The user the program runs as, in the terms of FileStatus::owner.

@@ -311,7 +311,7 @@ int WindowsSysCalls::remove(const std::string& path) {
     return DeleteFileW(wide(path).c_str()) ? 0 : failed();
 }
 
-std::optional<std::string> WindowsSysCalls::real_path(const std::string& path) {
+std::optional<std::string> WindowsSysCalls::read_link(const std::string& path) {
     HANDLE handle = open_to_look(path, false);
     if (handle == INVALID_HANDLE_VALUE) {
         failed();

@@ -33,7 +33,9 @@ class WindowsSysCalls : public SysCalls {
     int may_write(const std::string& path) override;
     int rename(const std::string& from, const std::string& to) override;
     int remove(const std::string& path) override;
-    std::optional<std::string> real_path(const std::string& path) override;
+    // The final name, through every link: Windows folders have no sticky bit,
+    // so no link on the way needs a look of its own.
+    std::optional<std::string> read_link(const std::string& path) override;
     std::optional<std::vector<std::string>> list_directory(const std::string& path) override;
     std::uint64_t user() override;
 

@@ -294,18 +294,37 @@ TEST(LauncherSave, OwnerThatCannotBeGivenBackTakesTheWriteInPlace) {
     EXPECT_EQ(st.st_gid, 65534u);
 }
 
-TEST(LauncherSave, WritesThroughASymbolicLink) {
-    TempDirectory dir;
-    ASSERT_EQ(::mkdir("real", 0755), 0);
-    dir.write("real/TARGET.BAT", "old\r\n");
-    ASSERT_EQ(::symlink("real/TARGET.BAT", "QXS.BAT"), 0);
-    PosixSysCalls sys;
-    ASSERT_TRUE(save_launcher(all_set(), sys));
-    struct stat st {};
-    ASSERT_EQ(::lstat("QXS.BAT", &st), 0);
-    EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_EQ(dir.read("real/TARGET.BAT"), "qx-terr b19epzd\r\n");
-    EXPECT_EQ(dir.listing(), "QXS.BAT real");
+TEST(LauncherSave, WritesThroughSymbolicLinks) {
+    // Each case: the links to make, name then what it holds; QXS.BAT is one.
+    const std::vector<std::vector<std::pair<std::string, std::string>>> cases = {
+        {{"QXS.BAT", "real/TARGET.BAT"}},
+        {{"QXS.BAT", "L2"}, {"L2", "real/../real/TARGET.BAT"}},    // a link to a link
+        {{"QXS.BAT", "FOLDER/TARGET.BAT"}, {"FOLDER", "./real"}},  // a folder that is a link
+        {{"QXS.BAT", "real/NEXT.BAT"}, {"real/NEXT.BAT", "../real/TARGET.BAT"}},
+        {{"QXS.BAT", "@/real/TARGET.BAT"}},  // absolute: '@' is the folder
+    };
+    for (const auto& links : cases) {
+        SCOPED_TRACE(links.back().second);
+        TempDirectory dir;
+        ASSERT_EQ(::mkdir("real", 0755), 0);
+        dir.write("real/TARGET.BAT", "old\r\n");
+        for (auto [name, text] : links) {
+            if (text.starts_with('@')) text = dir.path().string() + text.substr(1);
+            ASSERT_EQ(::symlink(text.c_str(), name.c_str()), 0);
+        }
+        PosixSysCalls sys;
+        ASSERT_TRUE(save_launcher(all_set(), sys));
+        struct stat st {};
+        ASSERT_EQ(::lstat("QXS.BAT", &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        EXPECT_EQ(dir.read("real/TARGET.BAT"), "qx-terr b19epzd\r\n");
+        // The temporary file was made and renamed beside the target.
+        std::size_t beside = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("real")) {
+            beside += entry.path().filename() != "NEXT.BAT";
+        }
+        EXPECT_EQ(beside, 1u);
+    }
 }
 
 TEST(LauncherSave, ReadOnlyOrOddTargetsFailAndStayAsTheyAre) {
@@ -328,6 +347,14 @@ TEST(LauncherSave, ReadOnlyOrOddTargetsFailAndStayAsTheyAre) {
         TempDirectory dir;
         ASSERT_EQ(::symlink("/dev/null", "QXS.BAT"), 0);
         EXPECT_FALSE(save_launcher(all_set(), sys));
+        EXPECT_EQ(dir.listing(), "QXS.BAT");
+    }
+    {
+        TempDirectory dir;  // a loop of links names no file either
+        ASSERT_EQ(::symlink("QXS.BAT", "QXS.BAT"), 0);
+        FileFailure why;
+        EXPECT_FALSE(save_launcher(all_set(), sys, &why));
+        EXPECT_EQ(why.cause, std::strerror(ELOOP));
         EXPECT_EQ(dir.listing(), "QXS.BAT");
     }
     {

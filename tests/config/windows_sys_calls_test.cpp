@@ -160,7 +160,7 @@ TEST(WindowsSysCalls, TheFolderIsListedAndItsSyncIsNoFailure) {
     FileStatus st;
     EXPECT_EQ(sys.path_status(".", st), 0);
     EXPECT_EQ(st.kind, FileKind::kDirectory);
-    auto real = sys.real_path("A.BAT");
+    auto real = sys.read_link("A.BAT");
     ASSERT_TRUE(real);
     EXPECT_EQ(real->substr(real->size() - 6), "/A.BAT");
 }

@@ -183,6 +183,40 @@ class SaveWaysAsRoot(unittest.TestCase):
                 self.assertEqual(f.read(), b"qx-terr b\r\n")
             self.assertTrue(os.path.islink(s.path("QXS.BAT")))
 
+    def test_link_planted_further_on_the_way_is_refused(self):
+        """The link the folder's owner or the user made leads on, through
+        a link nobody planted in a shared folder, to a file of root's."""
+        cases = [
+            # own folder: QXS.BAT -> shared/QXS.BAT (nobody's) -> victim
+            ("link to a planted link", "QXS.BAT", "QXS.BAT"),
+            # shared folder: QXS.BAT (the owner's) -> B.BAT (nobody's) -> victim
+            ("planted link beside it", "B.BAT", None),
+            # own folder: QXS.BAT -> shared/SUB/ROOT.BAT, SUB (nobody's) -> victim's folder
+            ("planted link as a folder", "SUB", "SUB/ROOT.BAT"),
+        ]
+        for name, planted, through in cases:
+            with self.subTest(name):
+                s, victim = self.shared_folder_with_link(4242)
+                shared = s.dir
+                target = os.path.dirname(victim) if planted == "SUB" else victim
+                os.remove(s.path("QXS.BAT"))
+                os.symlink(target, s.path(planted))
+                os.lchown(s.path(planted), NOBODY, NOBODY)
+                if through is None:
+                    os.symlink(planted, s.path("QXS.BAT"))
+                    os.lchown(s.path("QXS.BAT"), 4242, 4242)
+                else:
+                    mine = os.path.join(s.root, "mine")
+                    os.mkdir(mine)
+                    os.symlink(os.path.join(shared, through), os.path.join(mine, "QXS.BAT"))
+                    s.dir = mine
+                with s:
+                    status, _, text = run(s, "6", "S")
+                    expect_disk_error(self, status, text, "configqx: cannot write QXS.BAT: "
+                                      "Link in a shared folder owned by another user")
+                    with open(victim, "rb") as f:
+                        self.assertEqual(f.read(), b"qx-terr b\r\n")
+
     def test_link_of_the_shared_folders_owner_is_followed(self):
         s, victim = self.shared_folder_with_link(4242)
         with s:

@@ -21,7 +21,7 @@ const char* call_name(Call call) {
         case Call::kMayWrite: return "may_write";
         case Call::kRename: return "rename";
         case Call::kRemove: return "remove";
-        case Call::kRealPath: return "real_path";
+        case Call::kReadLink: return "read_link";
         case Call::kListDirectory: return "list_directory";
     }
     return "?";
@@ -97,9 +97,9 @@ int FaultySysCalls::rename(const std::string& from, const std::string& to) {
 int FaultySysCalls::remove(const std::string& path) {
     return should_fail(Call::kRemove) ? -1 : PosixSysCalls::remove(path);
 }
-std::optional<std::string> FaultySysCalls::real_path(const std::string& path) {
-    if (should_fail(Call::kRealPath)) return std::nullopt;
-    return PosixSysCalls::real_path(path);
+std::optional<std::string> FaultySysCalls::read_link(const std::string& path) {
+    if (should_fail(Call::kReadLink)) return std::nullopt;
+    return PosixSysCalls::read_link(path);
 }
 std::optional<std::vector<std::string>> FaultySysCalls::list_directory(const std::string& path) {
     if (should_fail(Call::kListDirectory)) return std::nullopt;
