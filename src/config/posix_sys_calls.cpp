@@ -17,7 +17,8 @@ int flags_for(OpenPurpose purpose) {
         case OpenPurpose::kRead: return O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
         case OpenPurpose::kCreateNew:
             return O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
-        case OpenPurpose::kWriteInPlace: return O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+        case OpenPurpose::kWriteInPlace:
+            return O_RDWR | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
         case OpenPurpose::kDirectory: return O_RDONLY | O_DIRECTORY | O_CLOEXEC;
     }
     return O_RDONLY;

@@ -13,7 +13,9 @@ enum class OpenPurpose {
     kRead,          // an existing file, to read; never blocks on a pipe or device
     kCreateNew,     // a new file, to write; fails with EEXIST when the name is
                     // taken, and never follows a link
-    kWriteInPlace,  // an existing file, to read and write, not truncated
+    kWriteInPlace,  // an existing file, to read and write, not truncated; the
+                    // save has followed the links already, so where the system
+                    // can tell, a link put there since is not followed
     kDirectory,     // a directory, only to sync it
 };
 

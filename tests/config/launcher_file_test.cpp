@@ -538,6 +538,31 @@ TEST(LauncherSave, EachCallOfEachWayFailingInTurn) {
     }
 }
 
+// Someone who may change the folder swaps the file for a link between the
+// checks and the open of the write in place: the link is not followed.
+class SwapsTheFileForALink : public PosixSysCalls {
+  public:
+    int open(const std::string& path, OpenPurpose purpose, std::uint32_t permissions) override {
+        if (purpose == OpenPurpose::kWriteInPlace) {
+            ::unlink(path.c_str());
+            if (::symlink("VICTIM.BAT", path.c_str()) != 0) return -1;
+        }
+        return PosixSysCalls::open(path, purpose, permissions);
+    }
+};
+
+TEST(LauncherSave, AFileSwappedForALinkBeforeTheWriteInPlaceIsNotWrittenThrough) {
+    TempDirectory dir;
+    hard_linked_file(dir);
+    dir.write("VICTIM.BAT", "precious\r\n");
+    SwapsTheFileForALink sys;
+    FileFailure why;
+    EXPECT_FALSE(save_launcher(all_set(), sys, &why));
+    EXPECT_EQ(why.cause, std::strerror(ELOOP));
+    EXPECT_EQ(dir.read("VICTIM.BAT"), "precious\r\n");
+    EXPECT_EQ(dir.read("OTHER.BAT"), kOldLine);
+}
+
 TEST(LauncherSave, AWriteInPlaceThatFailsPartWayPutsTheOldBytesBack) {
     for (const char* old : {"qx-terr a\r\n", "qx-terr 2ep\r\nREM a longer second line\r\n"}) {
         for (Call call : {Call::kWriteAt, Call::kTruncate}) {
