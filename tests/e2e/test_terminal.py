@@ -165,6 +165,10 @@ class Repaint(unittest.TestCase):
             s.send("7")
             s.wait_for_text(11, "ON")
             s.send("q")
+            # Keys typed before the program has given the terminal back
+            # are not the shell's: wait for its prompt first.
+            s.wait_for(lambda x: x.text()[0].strip() and not x.text()[0].startswith("╔"),
+                       what="prompt")
             s.send_literal("echo status=$?")
             s.send("Enter")
             s.wait_for(lambda x: any("status=0" in line for line in x.text()), what="end")
