@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "config/posix_sys_calls.h"
 #include "screens/control_loop.h"
 #include "support/temp_dir.h"
 #include "support/test_console.h"
 #include "support/vt_screen.h"
+#include "system_sys_calls.h"
 
 namespace configqx {
 namespace {
@@ -48,7 +48,7 @@ std::vector<ScreenModel> screens_of_run(const std::string& key_chars) {
     TestConsole console;
     for (char c : key_chars) console.add_keys({std::string(1, c)});
     console.on_key_read([&] { screens.push_back(console.screen()); });
-    PosixSysCalls sys;
+    testing::SystemSysCalls sys;
     ControlLoop loop(console, sys);
     try {
         loop.run();
@@ -224,7 +224,7 @@ TEST(Renderer, BytesOfTypingAnOptionKeyAndQuit) {
         TempDirectory dir;
         WaitingConsole console;
         for (const char* k = c.keys; *k != '\0'; ++k) console.add_keys({std::string(1, *k)});
-        PosixSysCalls sys;
+        testing::SystemSysCalls sys;
         ControlLoop loop(console, sys);
         bool ended = true;
         try {

@@ -41,7 +41,7 @@ struct ExpectedRow {
 
 TEST(HelpScreen, PagesCycleAndEveryRowMatchesItsPage) {
     TempDirectory dir;
-    PosixSysCalls sys;
+    testing::SystemSysCalls sys;
     const std::string scripts[] = {"H", "Hh", "HhH", "HhHh"};
     const int pages[] = {1, 2, 3, 1};
     for (int i = 0; i < 4; ++i) {
@@ -75,7 +75,7 @@ TEST(HelpScreen, PagesCycleAndEveryRowMatchesItsPage) {
 
 TEST(HelpScreen, OtherKeysChangeNothingAndSoundNothing) {
     TempDirectory dir;
-    PosixSysCalls sys;
+    testing::SystemSysCalls sys;
     ProgramRun reference(keys("Hh"), sys);
     std::vector<std::string> script = keys("Hh\rQqSs12x");
     script.push_back(std::string{'\0', 72});  // Up, whose scan code is H
@@ -91,7 +91,7 @@ TEST(HelpScreen, OtherKeysChangeNothingAndSoundNothing) {
 
 TEST(HelpScreen, EscFromEveryPageRestoresTheMainScreenCellForCell) {
     TempDirectory dir;
-    PosixSysCalls sys;
+    testing::SystemSysCalls sys;
     ProgramRun before(keys("27"), sys);
     for (const char* path : {"H\x1b", "Hh\x1b", "Hhh\x1b", "HhhH\x1b"}) {
         SCOPED_TRACE(path);
@@ -110,7 +110,7 @@ TEST(HelpScreen, EscFromEveryPageRestoresTheMainScreenCellForCell) {
 
 TEST(HelpScreen, HelpAgainStartsOnPageOne) {
     TempDirectory dir;
-    PosixSysCalls sys;
+    testing::SystemSysCalls sys;
     ProgramRun run(keys("Hhh\x1bH"), sys);
     EXPECT_NE(row_utf8(run.console.screen(), 4).find("HELP SCREEN #1"), std::string::npos);
 }

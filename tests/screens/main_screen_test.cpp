@@ -37,7 +37,7 @@ void expect_screen(const ScreenModel& s, const std::vector<std::string>& rows,
 
 TEST(MainScreen, FirstStartShowsTheFrameMenuAndDefaults) {
     TempDirectory dir;
-    PosixSysCalls sys;
+    testing::SystemSysCalls sys;
     ProgramRun run({}, sys);
     EXPECT_FALSE(run.ended);
     expect_screen(run.console.screen(), kStartScreen, &kStartColours);
@@ -50,7 +50,7 @@ TEST(MainScreen, FirstStartShowsTheFrameMenuAndDefaults) {
 TEST(MainScreen, QuitInEitherCaseClearsTheScreenInLightGrey) {
     for (const char* key : {"q", "Q"}) {
         TempDirectory dir;
-        PosixSysCalls sys;
+        testing::SystemSysCalls sys;
         ProgramRun run(keys(key), sys);
         ASSERT_TRUE(run.ended);
         EXPECT_EQ(run.status, 0);
@@ -65,7 +65,7 @@ TEST(MainScreen, QuitInEitherCaseClearsTheScreenInLightGrey) {
 
 TEST(MainScreen, KeysThatAreNoCommandChangeNothingAndSoundNothing) {
     TempDirectory dir;
-    PosixSysCalls sys;
+    testing::SystemSysCalls sys;
     std::vector<std::string> script = keys("x0\r\x1b\x08 aZ!");
     script.push_back(std::string{'\0', 'H'});  // Up: its scan code is "H"
     script.push_back(std::string{'\0', 'Q'});  // PgDn: its scan code is "Q"
@@ -79,7 +79,7 @@ TEST(MainScreen, KeysThatAreNoCommandChangeNothingAndSoundNothing) {
 
 TEST(MainScreen, OptionKeysRewriteOnlyTheValueColumn) {
     TempDirectory dir;
-    PosixSysCalls sys;
+    testing::SystemSysCalls sys;
     ProgramRun run(keys("2259"), sys);
     const ScreenModel& s = run.console.screen();
     EXPECT_EQ(s.row_text(6).substr(46, 33), "A:" + std::string(31, ' '));
@@ -99,7 +99,7 @@ TEST(MainScreen, OptionKeysRewriteOnlyTheValueColumn) {
 
 TEST(MainScreen, LowerCaseCommandsActAsCapitals) {
     TempDirectory dir;
-    PosixSysCalls sys;
+    testing::SystemSysCalls sys;
     ProgramRun help(keys("h"), sys);
     EXPECT_NE(row_utf8(help.console.screen(), 4).find("HELP SCREEN #1"), std::string::npos);
     ProgramRun save(keys("6s"), sys);
@@ -109,7 +109,7 @@ TEST(MainScreen, LowerCaseCommandsActAsCapitals) {
 
 TEST(MainScreen, SaveWritesTheFileClearsAndConfirms) {
     TempDirectory dir;
-    PosixSysCalls sys;
+    testing::SystemSysCalls sys;
     ProgramRun run(keys("226S"), sys);
     ASSERT_TRUE(run.ended);
     EXPECT_EQ(run.status, 0);
@@ -125,7 +125,7 @@ TEST(MainScreen, SaveWritesTheFileClearsAndConfirms) {
 TEST(MainScreen, StartUpShowsTheSwitchesOfAnExistingFile) {
     TempDirectory dir;
     dir.write("QXS.BAT", "qx-terr b1p\r\n");
-    PosixSysCalls sys;
+    testing::SystemSysCalls sys;
     ProgramRun run({}, sys);
     const ScreenModel& s = run.console.screen();
     EXPECT_EQ(s.row_text(6).substr(46, 33), "B:" + std::string(31, ' '));
@@ -138,7 +138,7 @@ TEST(MainScreen, StartUpShowsTheSwitchesOfAnExistingFile) {
 TEST(MainScreen, DiskErrorAtStartStaysOverTheMainScreen) {
     TempDirectory dir;
     dir.write("QXS.BAT", "");
-    PosixSysCalls sys;
+    testing::SystemSysCalls sys;
     ProgramRun run({}, sys);
     ASSERT_TRUE(run.ended);
     EXPECT_EQ(run.status, 1);
@@ -157,7 +157,7 @@ TEST(MainScreen, DiskErrorOnSaveKeepsTheMenuAndTheOldFile) {
     TempDirectory dir;
     dir.write("QXS.BAT", "qx-terr a\r\n");
     ASSERT_EQ(::chmod("QXS.BAT", 0444), 0);
-    PosixSysCalls sys;
+    testing::SystemSysCalls sys;
     ProgramRun run(keys("5S"), sys);
     ASSERT_TRUE(run.ended);
     EXPECT_EQ(run.status, 1);

@@ -21,7 +21,7 @@ std::string value(const ScreenModel& s, int row, int width = 33) {
 
 TEST(NameEntry, OpensEightBlocksInBrownOverTheName) {
     TempDirectory dir;
-    PosixSysCalls sys;
+    testing::SystemSysCalls sys;
     ProgramRun run(keys("1AB"), sys);
     const ScreenModel& s = run.console.screen();
     EXPECT_EQ(row_utf8(s, 5).substr(48, 2 + 6 * 3), "AB██████");
@@ -31,7 +31,7 @@ TEST(NameEntry, OpensEightBlocksInBrownOverTheName) {
 
 TEST(NameEntry, IsModalCommandKeysAreTypedOrRefused) {
     TempDirectory dir;
-    PosixSysCalls sys;
+    testing::SystemSysCalls sys;
     ProgramRun run(keys("1SQH2\r"), sys);  // no save, no quit, no help
     EXPECT_FALSE(run.ended);
     EXPECT_EQ(run.config.key_name, "SQH2");
@@ -43,7 +43,7 @@ TEST(NameEntry, IsModalCommandKeysAreTypedOrRefused) {
 TEST(NameEntry, ANewNameWithAFileLoadsItsSwitches) {
     TempDirectory dir;
     dir.write("QXA.BAT", "qx-terr a9\r\n");
-    PosixSysCalls sys;
+    testing::SystemSysCalls sys;
     ProgramRun run(keys("6"
                         "1qxa\r"),
                    sys);
@@ -57,7 +57,7 @@ TEST(NameEntry, ANewNameWithAFileLoadsItsSwitches) {
 TEST(NameEntry, ANewNameWithoutAFileKeepsTheOptionsAndSavesUnderIt) {
     TempDirectory dir;
     dir.write("QXS.BAT", "qx-terr b\r\n");
-    PosixSysCalls sys;
+    testing::SystemSysCalls sys;
     ProgramRun run(keys("7"
                         "1new-1\r"
                         "S"),
@@ -72,7 +72,7 @@ TEST(NameEntry, ANewNameWithoutAFileKeepsTheOptionsAndSavesUnderIt) {
 TEST(NameEntry, EscReloadsTheStoredFileOfTheUnchangedName) {
     TempDirectory dir;
     dir.write("QXS.BAT", "qx-terr e\r\n");
-    PosixSysCalls sys;
+    testing::SystemSysCalls sys;
     ProgramRun run(keys("6"
                         "2"
                         "1AB\x1b"),
@@ -85,7 +85,7 @@ TEST(NameEntry, EscReloadsTheStoredFileOfTheUnchangedName) {
 
 TEST(NameEntry, EscWithoutAFileKeepsTheOptionsShown) {
     TempDirectory dir;
-    PosixSysCalls sys;
+    testing::SystemSysCalls sys;
     ProgramRun run(keys("8"
                         "1\x1b"),
                    sys);
@@ -97,7 +97,7 @@ TEST(NameEntry, EscWithoutAFileKeepsTheOptionsShown) {
 
 TEST(NameEntry, AnEightCharacterNameFillsColumns47To54) {
     TempDirectory dir;
-    PosixSysCalls sys;
+    testing::SystemSysCalls sys;
     ProgramRun run(keys("1abcdefgh\r"), sys);
     EXPECT_EQ(value(run.console.screen(), 5, 9), "ABCDEFGH ");
 }
@@ -105,7 +105,7 @@ TEST(NameEntry, AnEightCharacterNameFillsColumns47To54) {
 TEST(NameEntry, AnUnreadableFileOfTheNewNameIsADiskError) {
     TempDirectory dir;
     dir.write("BAD.BAT", "");
-    PosixSysCalls sys;
+    testing::SystemSysCalls sys;
     ProgramRun run(keys("1bad\r"), sys);
     ASSERT_TRUE(run.ended);
     EXPECT_EQ(run.status, 1);

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "config/posix_sys_calls.h"
 #include "screens/control_loop.h"
 #include "support/test_console.h"
+#include "system_sys_calls.h"
 
 namespace configqx::testing {
 

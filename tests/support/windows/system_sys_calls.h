@@ -1,0 +1,11 @@
+#pragma once
+
+#include "config/windows_sys_calls.h"
+
+namespace configqx::testing {
+
+// The file calls of the system the tests run on, for tests on real files.
+// Each system has its own header of this name; the build picks one.
+using SystemSysCalls = WindowsSysCalls;
+
+}  // namespace configqx::testing
