@@ -32,7 +32,8 @@ ReloadOutcome reload_launcher(LaunchConfig& config, SysCalls& sys, FileFailure* 
 // config.key_name, keeping its owner, group, other names and, where the
 // file system keeps them, permission bits. It takes one of the two ways of
 // save_ways.h: the atomic replace, or the write in place where a replace
-// cannot keep what the user has (the folder takes no new file, the file has
+// cannot keep what the user has (the folder takes no new file or may not be
+// read to sync it, the file has
 // more than one name, or its owner or group cannot be given to a new file).
 // False on any failure, with `why` (when given) saying what went wrong and
 // no temporary file left; the file then holds its old line, or the new one

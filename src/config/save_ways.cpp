@@ -16,14 +16,21 @@ std::string join(const std::string& dir, const std::string& name) {
     return dir == "." ? name : dir + "/" + name;
 }
 
-bool sync_directory(SysCalls& sys, const std::string& dir, Report& report) {
-    Handle handle(sys, retry_on_eintr([&] { return sys.open(dir, OpenPurpose::kDirectory, 0); }));
-    if (!handle.valid()) return report.from_errno();
+// Syncs the open folder `folder`, so that a rename in it lasts.
+bool sync_directory(SysCalls& sys, Handle& folder, Report& report) {
     // Some file systems cannot sync a directory; that is no failure.
-    if (retry_on_eintr([&] { return sys.sync(handle.get()); }) != 0 && errno != EINVAL) {
+    if (retry_on_eintr([&] { return sys.sync(folder.get()); }) != 0 && errno != EINVAL) {
         return report.from_errno();
     }
-    return handle.close() || report.from_errno();
+    return folder.close() || report.from_errno();
+}
+
+// A folder that the user may not read (so it cannot be synced) or that takes
+// no new file: an existing file that may be written is written in place.
+Replace refused(const std::optional<FileStatus>& old, Report& report) {
+    if (old && (errno == EACCES || errno == EPERM)) return Replace::kImpossible;
+    report.from_errno();
+    return Replace::kFailed;
 }
 
 // Where a file system keeps no Unix permission bits (FAT, many network
@@ -96,13 +103,11 @@ Replace replace_atomically(SysCalls& sys, const std::string& path, const std::st
                            const std::optional<FileStatus>& old, std::string_view line,
                            Report& report) {
     const std::uint32_t wanted = old ? old->permissions : kNewFilePermissions;
+    // Opened first: where the folder cannot be synced, nothing is changed.
+    Handle folder(sys, retry_on_eintr([&] { return sys.open(dir, OpenPurpose::kDirectory, 0); }));
+    if (!folder.valid()) return refused(old, report);
     TemporaryFile temp(sys);
-    if (!temp.create(dir, wanted & 0777)) {
-        // A folder that takes no new file, with a file that may be written.
-        if (old && (errno == EACCES || errno == EPERM)) return Replace::kImpossible;
-        report.from_errno();
-        return Replace::kFailed;
-    }
+    if (!temp.create(dir, wanted & 0777)) return refused(old, report);
     const int handle = temp.handle().get();
     FileStatus made;
     if (retry_on_eintr([&] { return sys.status(handle, made); }) != 0) {
@@ -129,7 +134,7 @@ Replace replace_atomically(SysCalls& sys, const std::string& path, const std::st
         report.from_errno();
         return Replace::kFailed;
     }
-    return sync_directory(sys, dir, report) ? Replace::kDone : Replace::kFailed;
+    return sync_directory(sys, folder, report) ? Replace::kDone : Replace::kFailed;
 }
 
 bool write_in_place(SysCalls& sys, const std::string& path, std::string_view line, Report& report) {

@@ -19,7 +19,8 @@ enum class Replace { kDone, kFailed, kImpossible };
 // file's owner, group and permission bits (these where the file system keeps
 // them), written, synced and renamed over it; then the folder is synced.
 // kImpossible, with nothing changed, where the folder takes no new file or
-// the owner or group cannot be given back. Also removes temporary files of
+// may not be read (so a rename in it could not be synced), or the owner or
+// group cannot be given back. Also removes temporary files of
 // killed saves from the folder.
 Replace replace_atomically(SysCalls& sys, const std::string& path, const std::string& dir,
                            const std::optional<FileStatus>& old, std::string_view line,

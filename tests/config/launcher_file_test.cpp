@@ -449,7 +449,9 @@ TEST(LauncherSave, EachCallOfEachWayFailingInTurn) {
          {
              {Call::kLinkStatus, Holds::kOld},
              {Call::kMayWrite, Holds::kOld},
-             // The temporary file; a folder that refuses it takes the write in place.
+             // The folder, to sync it later, and the temporary file; a folder
+             // that refuses either takes the write in place.
+             {Call::kOpen, Holds::kOld, EACCES},
              {Call::kOpen, Holds::kOld, EACCES},
              {Call::kStatus, Holds::kOld},
              {Call::kListDirectory, Holds::kNewSaved},  // leftovers: best effort
@@ -457,8 +459,7 @@ TEST(LauncherSave, EachCallOfEachWayFailingInTurn) {
              {Call::kSync, Holds::kOld},
              {Call::kClose, Holds::kOld},
              {Call::kRename, Holds::kOld},
-             {Call::kOpen, Holds::kNewButFailed},  // the folder, to sync it
-             {Call::kSync, Holds::kNewButFailed},
+             {Call::kSync, Holds::kNewButFailed},  // the folder
              {Call::kClose, Holds::kNewButFailed},
          }},
         {"atomic creation",
@@ -468,13 +469,13 @@ TEST(LauncherSave, EachCallOfEachWayFailingInTurn) {
              // Case variants; a folder that may not be listed shows none.
              {Call::kListDirectory, Holds::kOld, EACCES},
              {Call::kOpen, Holds::kOld},
+             {Call::kOpen, Holds::kOld},
              {Call::kStatus, Holds::kOld},
              {Call::kListDirectory, Holds::kNewSaved},
              {Call::kWriteAt, Holds::kOld},
              {Call::kSync, Holds::kOld},
              {Call::kClose, Holds::kOld},
              {Call::kRename, Holds::kOld},
-             {Call::kOpen, Holds::kNewButFailed},
              {Call::kSync, Holds::kNewButFailed},
              {Call::kClose, Holds::kNewButFailed},
          }},
@@ -625,6 +626,29 @@ std::optional<bool> save_as_nobody() {
     ::waitpid(child, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) == 3) return std::nullopt;
     return WEXITSTATUS(status) == 1;
+}
+
+// A folder the user may write but not read cannot be opened to sync it, so
+// a replace there could not be made to last: the save sees that before it
+// changes anything, and writes an existing file in place.
+TEST(LauncherSave, AFolderThatMayNotBeReadTakesTheWriteInPlaceOrChangesNothing) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a folder the user may not read";
+    for (bool had_file : {true, false}) {
+        SCOPED_TRACE(had_file ? "a file of the user's" : "no file");
+        TempDirectory dir;
+        if (had_file) {
+            dir.write("QXS.BAT", kNewLine);
+            ASSERT_EQ(::chown("QXS.BAT", 65534, 65534), 0);
+        }
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0333), 0);
+        auto saved = save_as_nobody();
+        ASSERT_TRUE(saved.has_value());
+        EXPECT_EQ(*saved, had_file);
+        EXPECT_EQ(dir.listing(), had_file ? "QXS.BAT" : "");
+        if (had_file) {
+            EXPECT_EQ(dir.read("QXS.BAT"), launcher_line(LaunchConfig{}));
+        }
+    }
 }
 
 TEST(LauncherSave, RealPermissionFailuresAsAnUnprivilegedUser) {
