@@ -20,6 +20,8 @@ constexpr int kHangUp = 1;
 constexpr DWORD kCloseWaitMs = 4000;
 // The colour of a blank cell: grey on black.
 constexpr WORD kBlankAttributes = 7;
+// The PC timer ticks 18.2 times a second.
+constexpr double kMsPerTick = 1000.0 / 18.2;
 // Keys held down arrive as one event with a repeat count.
 constexpr int kMaxRepeat = 64;
 #ifndef ENABLE_VIRTUAL_TERMINAL_INPUT
@@ -103,8 +105,6 @@ WindowsConsole::WindowsConsole(HANDLE input, HANDLE output) : input_(input), out
         in &= ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT |
                                   ENABLE_VIRTUAL_TERMINAL_INPUT);
         SetConsoleMode(input_, in);
-        // The bell rings only through processed output.
-        SetConsoleMode(output_, output_mode_ | ENABLE_PROCESSED_OUTPUT);
     }
 }
 
@@ -132,8 +132,8 @@ std::string WindowsConsole::poll_key() {
     return read_key(false, true).value_or("");
 }
 
-void WindowsConsole::play_tone(int, double) {
-    ++bells_;
+void WindowsConsole::play_tone(int frequency_hz, double duration_ticks) {
+    tones_.push_back({frequency_hz, duration_ticks});
 }
 
 std::optional<std::string> WindowsConsole::read_key(bool wait_for_ever, bool cursor_visible) {
@@ -216,10 +216,14 @@ void WindowsConsole::paint(bool cursor_visible) {
     }
     place_cursor(model_.cursor_row(), model_.cursor_column());
     show_cursor(cursor_visible);
-    for (; bells_ > 0; --bells_) {
-        DWORD written = 0;
-        WriteConsoleW(output_, L"\a", 1, &written, nullptr);
+    // After the paint, so that the screen shows what the tone is about.
+    // Beep sounds the very tone asked for, where a written "\a" gives only
+    // the bell sound; under Wine it rings the terminal's bell.
+    for (const Tone& tone : tones_) {
+        Beep(static_cast<DWORD>(std::clamp(tone.frequency_hz, 37, 32767)),
+             static_cast<DWORD>(tone.duration_ticks * kMsPerTick));
     }
+    tones_.clear();
 }
 
 void WindowsConsole::clear_window() {

@@ -11,6 +11,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/console_picture.h"
 #include "console/interrupted.h"
@@ -42,8 +43,8 @@ class ControlEvents {
 // The console of a Windows console window (or Windows Terminal): the
 // screen model painted with WriteConsoleOutputW over the rectangle that
 // changed, at the top left of the visible window, keys read with
-// ReadConsoleInputW. No second screen buffer: what the program showed
-// stays in the window after the end.
+// ReadConsoleInputW, tones played with Beep. No second screen buffer: what
+// the program showed stays in the window after the end.
 class WindowsConsole : public ModelConsole {
   public:
     WindowsConsole(HANDLE input, HANDLE output);
@@ -86,7 +87,11 @@ class WindowsConsole : public ModelConsole {
     std::deque<std::string> keys_;
     bool clear_pending_ = false;
     std::optional<bool> cursor_shown_;
-    int bells_ = 0;
+    struct Tone {
+        int frequency_hz;
+        double duration_ticks;
+    };
+    std::vector<Tone> tones_;
     bool finished_ = false;
 };
 

@@ -58,6 +58,27 @@ class Screen(unittest.TestCase):
             self.assertEqual(s.wait_for_exit(), 2)
             self.assertIn("needs a terminal of at least 80 columns and 24 rows", "".join(s.text()))
 
+    def test_a_key_the_name_field_refuses_sounds_the_tone(self):
+        with WineSession() as s:
+            s.wait_ready()
+            s.record_output()
+            s.send("1")
+            s.wait_for_text(5, "████████")
+            self.assertNotIn(b"\a", s.output())
+            s.send("!")
+            s.wait_for(lambda x: b"\a" in x.output(), what="the bell")
+            # Wine reads Esc with a key right after it as Alt and that key.
+            s.send("Escape")
+            s.wait_for_text(22, "SELECT ONE")
+            s.send("q")
+            self.assertEqual(s.wait_for_exit(), 0)
+
+    def test_output_that_is_no_console_is_refused_with_status_2(self):
+        with WineSession(args="> out.txt") as s:
+            self.assertEqual(s.wait_for_exit(), 2)
+            self.assertIn("standard input and output must be a console", "".join(s.text()))
+            self.assertEqual(s.read_file("out.txt"), b"")
+
     def test_ctrl_c_ends_with_status_130_and_leaves_the_screen(self):
         with WineSession() as s:
             s.wait_ready()

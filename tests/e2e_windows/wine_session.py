@@ -39,3 +39,15 @@ class WineSession(Session):
 
     def wait_for_exit(self, timeout=START_TIMEOUT):
         return super().wait_for_exit(timeout)
+
+    def record_output(self):
+        """From now on, what the program writes to the pane goes to a file."""
+        self.output_file = os.path.join(self.dir, ".pane-output")
+        self.tmux("pipe-pane", "-o", "cat >> " + shlex.quote(self.output_file))
+
+    def output(self):
+        try:
+            with open(self.output_file, "rb") as f:
+                return f.read()
+        except FileNotFoundError:
+            return b""
