@@ -95,9 +95,9 @@ class MemorySysCalls : public SysCalls {
     int remove(const std::string& path) override {
         return files.erase(strip(path)) ? 0 : fail(ENOENT);
     }
-    std::optional<std::string> real_path(const std::string& path) override {
-        if (!files.count(strip(path))) return std::nullopt;
-        return strip(path);
+    // The memory folder holds no links.
+    std::optional<std::string> read_link(const std::string& path) override {
+        return fail_nothing(files.count(strip(path)) ? EINVAL : ENOENT);
     }
     std::optional<std::vector<std::string>> list_directory(const std::string& path) override {
         if (strip(path) != ".") return fail_nothing(ENOENT);
