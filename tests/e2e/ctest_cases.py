@@ -2,7 +2,9 @@
 
 Run after every build, so that a new test_*.py file or case is a test of
 its own without an edit of the CMake files.
-Usage: ctest_cases.py OUTPUT PYTHON VAR=VALUE...  (the cases' environment)
+Usage: ctest_cases.py OUTPUT PYTHON [--cases=FOLDER] [--name=NAME] VAR=VALUE...
+(the cases of FOLDER, this one by default, become tests NAME.<case>, e2e.<case>
+by default; VAR=VALUE is the cases' environment)
 """
 
 import os
@@ -28,16 +30,24 @@ def bracket(text):
     return "[==[" + text + "]==]"
 
 
-def main(output, python, *environment):
-    sys.path.insert(0, HERE)
-    suite = unittest.defaultTestLoader.discover(HERE, pattern="test_*.py", top_level_dir=HERE)
+def main(output, python, *arguments):
+    folder, prefix, environment = HERE, "e2e", []
+    for argument in arguments:
+        if argument.startswith("--cases="):
+            folder = os.path.abspath(argument[len("--cases="):])
+        elif argument.startswith("--name="):
+            prefix = argument[len("--name="):]
+        else:
+            environment.append(argument)
+    sys.path.insert(0, folder)
+    suite = unittest.defaultTestLoader.discover(folder, pattern="test_*.py", top_level_dir=folder)
     lines = []
     for case in sorted(case_ids(suite)):
-        name = "e2e." + case
+        name = prefix + "." + case
         lines.append(f"add_test({bracket(name)} {bracket(python)} -m unittest -v {bracket(case)})")
         lines.append(
             f"set_tests_properties({bracket(name)} PROPERTIES"
-            f" WORKING_DIRECTORY {bracket(HERE)}"
+            f" WORKING_DIRECTORY {bracket(folder)}"
             f" ENVIRONMENT {bracket(';'.join(environment))}"
             # unittest ends a run whose one case was skipped with this line.
             f" SKIP_REGULAR_EXPRESSION {bracket('OK [(]skipped=1[)]')}"
