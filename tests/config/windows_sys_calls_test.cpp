@@ -122,6 +122,41 @@ TEST(WindowsSysCalls, AFolderOfTheNameIsNoLauncherFile) {
     EXPECT_EQ(dir.listing(), "QXS.BAT");
 }
 
+TEST(WindowsSysCalls, AFileOfTwoNamesIsWrittenInPlaceSoBothShowTheNewLine) {
+    TempDirectory dir;
+    dir.write("QXS.BAT", "qx-terr b19epzd\r\nREM a longer old file\r\n");
+    ASSERT_TRUE(CreateHardLinkW((dir.path() / "OTHER.BAT").wstring().c_str(),
+                                (dir.path() / "QXS.BAT").wstring().c_str(), nullptr));
+    WindowsSysCalls sys;
+    ASSERT_TRUE(save_launcher(storage_a_with_ega(), sys));
+    EXPECT_EQ(dir.read("QXS.BAT"), "qx-terr ae\r\n");
+    EXPECT_EQ(dir.read("OTHER.BAT"), "qx-terr ae\r\n");
+    EXPECT_EQ(dir.listing(), "OTHER.BAT QXS.BAT");
+}
+
+// The age of a temporary file comes from the file times, against the time
+// of the save's own new file: the file of a save going on right now stays.
+TEST(WindowsSysCalls, OnlyTemporaryFilesOlderThanFiveMinutesAreRemoved) {
+    TempDirectory dir;
+    dir.write("~CQOLD01.TMP", "");
+    dir.write("~CQNEW01.TMP", "");
+    {
+        HANDLE old = CreateFileW((dir.path() / "~CQOLD01.TMP").wstring().c_str(),
+                                 FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(old, INVALID_HANDLE_VALUE);
+        FILETIME now;
+        GetSystemTimeAsFileTime(&now);
+        ULARGE_INTEGER ticks{{now.dwLowDateTime, now.dwHighDateTime}};
+        ticks.QuadPart -= 10ULL * 60 * 10000000;  // ten minutes, in 100 ns
+        const FILETIME ten_minutes_ago{ticks.LowPart, ticks.HighPart};
+        EXPECT_TRUE(SetFileTime(old, nullptr, nullptr, &ten_minutes_ago));
+        CloseHandle(old);
+    }
+    WindowsSysCalls sys;
+    ASSERT_TRUE(save_launcher(storage_a_with_ega(), sys));
+    EXPECT_EQ(dir.listing(), "QXS.BAT ~CQNEW01.TMP");
+}
+
 TEST(WindowsSysCalls, HandlesAreCheckedAndReused) {
     TempDirectory dir;
     dir.write("A.BAT", "x");
