@@ -26,7 +26,9 @@ TEST(SignalWatch, EachSignalIsPendingOnceHoweverOftenItCame) {
 }
 
 TEST(SignalWatch, SignalsThatEndTheProcessEndTheProgram) {
-    for (int sig : {SIGHUP, SIGINT, SIGTERM, SIGQUIT, SIGUSR1, SIGALRM, SIGXFSZ, SIGRTMAX}) {
+    // A real-time signal from the low end: qemu-user, which runs the arm64
+    // tests, keeps the highest ones for itself.
+    for (int sig : {SIGHUP, SIGINT, SIGTERM, SIGQUIT, SIGUSR1, SIGALRM, SIGXFSZ, SIGRTMIN + 1}) {
         SignalWatch watch;
         ::raise(sig);
         watch.collect();
