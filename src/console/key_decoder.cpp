@@ -136,7 +136,7 @@ void KeyDecoder::ground(unsigned char b) {
         params_overflow_ = false;
         length_ = 0;
         state_ = State::kEscape;
-    } else if (b == 127 || b == options_.erase_char) {
+    } else if (b == kDel || b == options_.erase_char) {
         emit(std::string(1, key::kBackspace));
     } else {
         character(b);
@@ -214,11 +214,7 @@ void KeyDecoder::csi(unsigned char b) {
         state_ = State::kMouse;
         length_ = 0;
     } else if (is_param(b)) {
-        if (params_.size() < kMaxParams) {
-            params_ += static_cast<char>(b);
-        } else {
-            params_overflow_ = true;
-        }
+        add_param(b);
     } else if (is_final(b)) {
         finish_csi(b);
     } else {
@@ -227,15 +223,19 @@ void KeyDecoder::csi(unsigned char b) {
     }
 }
 
+void KeyDecoder::add_param(unsigned char b) {
+    if (params_.size() < kMaxParams) {
+        params_ += static_cast<char>(b);
+    } else {
+        params_overflow_ = true;
+    }
+}
+
 void KeyDecoder::ss3(unsigned char b) {
     if (!grow()) {
         ground(b);
     } else if (b >= '0' && b <= '9') {
-        if (params_.size() < kMaxParams) {
-            params_ += static_cast<char>(b);
-        } else {
-            params_overflow_ = true;
-        }
+        add_param(b);
     } else if (is_final(b)) {
         finish_ss3(b);
     } else {
@@ -297,7 +297,7 @@ void KeyDecoder::paste(unsigned char b) {
 void KeyDecoder::pasted(unsigned char b) {
     if (state_ == State::kUtf8) {
         utf8(b);
-    } else if (b < 0x20 || b == 127) {
+    } else if (b < 0x20 || b == kDel) {
         emit_unknown();
     } else {
         character(b);

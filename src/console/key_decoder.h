@@ -26,10 +26,13 @@ namespace configqx {
 // no length bound and no wait: it ends with its end marker only.
 class KeyDecoder {
   public:
+    // DEL, which most terminals send for Backspace; a control character.
+    static constexpr unsigned char kDel = 127;
+
     struct Options {
-        bool utf8 = true;                // multi-byte characters become one key
-        unsigned char erase_char = 127;  // the terminal's erase character
-        int escape_wait_ms = 50;         // longest gap inside one sequence
+        bool utf8 = true;                 // multi-byte characters become one key
+        unsigned char erase_char = kDel;  // the terminal's erase character
+        int escape_wait_ms = 50;          // longest gap inside one sequence
     };
 
     // The most bytes after Esc that one sequence holds; the byte past it
@@ -74,6 +77,9 @@ class KeyDecoder {
     void pasted(unsigned char b);
     // Counts one more byte of the sequence; past the bound it ends it.
     bool grow();
+    // One more parameter byte, up to kMaxParams; past it the sequence names
+    // no key.
+    void add_param(unsigned char b);
     void emit(std::string key) { keys_.push_back(std::move(key)); }
     void emit_scan(char code) { emit(std::string{'\0', code}); }
     void emit_unknown() { emit(std::string(1, '\0')); }

@@ -36,7 +36,7 @@ std::int64_t now_ms() {
 KeyDecoder::Options decoder_options(const TerminalConsole::Options& o, unsigned char erase) {
     KeyDecoder::Options d;
     d.utf8 = o.utf8;
-    d.erase_char = erase != 0 ? erase : 127;
+    d.erase_char = erase != 0 ? erase : KeyDecoder::kDel;
     d.escape_wait_ms = o.escape_wait_ms;
     return d;
 }
