@@ -5,13 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "console/colours.h"
 #include "console/keys.h"
 
 namespace configqx {
 
 struct Cell {
     std::uint8_t ch = ' ';
-    std::uint8_t colour = 7;
+    std::uint8_t colour = colour::kNormal;
     bool operator==(const Cell&) const = default;
 };
 
@@ -47,7 +48,7 @@ class ScreenModel {
     // Set after a write into the last column: the cursor stays there and
     // the next character or line end moves on from column 81.
     bool past_end_ = false;
-    std::uint8_t colour_ = 7;
+    std::uint8_t colour_ = colour::kNormal;
 };
 
 }  // namespace configqx

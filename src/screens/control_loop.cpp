@@ -2,6 +2,7 @@
 
 #include "config/error_route.h"
 #include "config/launcher_file.h"
+#include "console/colours.h"
 #include "console/keys.h"
 #include "screens/help_screen.h"
 #include "screens/main_screen.h"
@@ -40,7 +41,6 @@ Step ControlLoop::start_up() {
     draw_frame(console_);
     draw_title(console_);
     config_ = LaunchConfig{};
-    config_.key_name = "QXS";
     return Step::kReload;
 }
 
@@ -98,14 +98,14 @@ Step ControlLoop::help() {
 Step ControlLoop::save() {
     if (!save_launcher(config_, sys_, &last_failure_)) return Step::kDiskError;
     console_.clear_screen();
-    console_.set_foreground(7);
+    console_.set_foreground(colour::kNormal);
     console_.put_line("Saved new configuration for QX-TERRAnov in " + config_.key_name + ".BAT");
     exit_status_ = kSuccessStatus;
     return Step::kEnd;
 }
 
 Step ControlLoop::quit() {
-    console_.set_foreground(7);
+    console_.set_foreground(colour::kNormal);
     // No file is open while the program waits for a key, so none to close.
     console_.clear_screen();
     exit_status_ = kSuccessStatus;

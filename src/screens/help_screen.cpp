@@ -2,13 +2,14 @@
 
 #include <string>
 
+#include "console/colours.h"
 #include "console/keys.h"
 #include "screens/help_pages.h"
 
 namespace configqx {
 namespace {
-constexpr int kTitleColour = 14;
-constexpr int kTextColour = 2;
+constexpr int kTitleColour = colour::kYellow;
+constexpr int kTextColour = colour::kGreen;
 }  // namespace
 
 void draw_help_page(TextConsole& console, int page) {

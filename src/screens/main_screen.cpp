@@ -2,17 +2,18 @@
 
 #include <string>
 
+#include "console/colours.h"
 #include "console/keys.h"
 #include "version.h"
 
 namespace configqx {
 namespace {
 
-constexpr int kFrameColour = 6;
-constexpr int kTitleColour = 10;
-constexpr int kMenuColour = 3;
-constexpr int kValueColour = 11;
-constexpr int kPromptColour = 10;
+constexpr int kFrameColour = colour::kBrown;
+constexpr int kTitleColour = colour::kLightGreen;
+constexpr int kMenuColour = colour::kCyan;
+constexpr int kValueColour = colour::kLightCyan;
+constexpr int kPromptColour = colour::kLightGreen;
 
 std::string chars(int count, unsigned char c) {
     return std::string(count, static_cast<char>(c));
