@@ -60,7 +60,7 @@ bool codes_are_valid(const LaunchConfig& c) {
 }
 
 bool is_valid_key_name(const std::string& name) {
-    if (name.empty() || name.size() > 8) return false;
+    if (name.empty() || name.size() > kMaxKeyNameLength) return false;
     for (char c : name) {
         bool ok = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
         if (!ok) return false;

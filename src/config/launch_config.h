@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 
 namespace configqx {
@@ -28,9 +29,12 @@ struct LaunchConfig {
     bool operator==(const LaunchConfig&) const = default;
 };
 
+// The longest key combination name: a DOS file name's stem.
+inline constexpr std::size_t kMaxKeyNameLength = 8;
+
 // True when every code holds one of its allowed values.
 bool codes_are_valid(const LaunchConfig& config);
-// 1 to 8 characters of A-Z, 0-9 and '-'.
+// 1 to kMaxKeyNameLength characters of A-Z, 0-9 and '-'.
 bool is_valid_key_name(const std::string& name);
 
 }  // namespace configqx

@@ -96,10 +96,10 @@ void draw_menu(TextConsole& c) {
 void draw_values(TextConsole& c, const LaunchConfig& config) {
     const auto texts = config.display_texts();
     c.set_foreground(kValueColour);
-    c.move_cursor(5, 47);
+    c.move_cursor(kNameRow, kValueColumn);
     c.put_line(config.key_name);
     for (int i = 0; i < 8; ++i) {
-        c.move_cursor(6 + i, 47);
+        c.move_cursor(kNameRow + 1 + i, kValueColumn);
         c.put_line(texts[i]);
     }
     c.set_foreground(kPromptColour);

@@ -10,6 +10,11 @@ void draw_frame(TextConsole& console);
 void draw_title(TextConsole& console);
 // The labels and blank rows of rows 4 to 23.
 void draw_menu(TextConsole& console);
+// Where the values stand: the key combination name on kNameRow, the option
+// texts on the rows below it, all from kValueColumn.
+inline constexpr int kNameRow = 5;
+inline constexpr int kValueColumn = 47;
+
 // The value column of rows 5 to 13 and the prompt.
 void draw_values(TextConsole& console, const LaunchConfig& config);
 
