@@ -33,16 +33,16 @@ ReloadOutcome reload_launcher(LaunchConfig& config, SysCalls& sys, FileFailure* 
 // file system keeps them, permission bits. It takes one of the two ways of
 // save_ways.h: the atomic replace, or the write in place where a replace
 // cannot keep what the user has (the folder takes no new file or may not be
-// read to sync it, the file has
-// more than one name, or its owner or group cannot be given to a new file).
+// read to sync it, the file has more than one name, or its owner or group
+// cannot be given to a new file).
 // False on any failure, with `why` (when given) saying what went wrong and
 // no temporary file left; the file then holds its old line, or the new one
 // complete when only a sync after the new line was in place failed (the
 // new line may then not survive a crash, so that is a failure too).
 // A symbolic link is written through, except that a link in a sticky
 // folder that others may write, wherever it is on the way to the file, is
-// followed only when it belongs to the user or to the folder's owner. A file without any write bit
-// is read-only for every user.
+// followed only when it belongs to the user or to the folder's owner.
+// A file without any write bit is read-only for every user.
 bool save_launcher(const LaunchConfig& config, SysCalls& sys, FileFailure* why = nullptr);
 
 }  // namespace configqx

@@ -20,8 +20,8 @@ enum class Replace { kDone, kFailed, kImpossible };
 // them), written, synced and renamed over it; then the folder is synced.
 // kImpossible, with nothing changed, where the folder takes no new file or
 // may not be read (so a rename in it could not be synced), or the owner or
-// group cannot be given back. Also removes temporary files of
-// killed saves from the folder.
+// group cannot be given back. Also removes temporary files of killed saves
+// from the folder.
 Replace replace_atomically(SysCalls& sys, const std::string& path, const std::string& dir,
                            const std::optional<FileStatus>& old, std::string_view line,
                            Report& report);
