@@ -173,14 +173,19 @@ class SaveWaysAsRoot(unittest.TestCase):
         os.lchown(s.path("QXS.BAT"), link_owner, link_owner)
         return s, victim
 
+    def save_is_refused(self, s, victim):
+        """A save through a planted link is a disk error; the file of root's
+        it leads to keeps its line."""
+        status, _, text = run(s, "6", "S")
+        expect_disk_error(self, status, text, "configqx: cannot write QXS.BAT: "
+                          "Link in a shared folder owned by another user")
+        with open(victim, "rb") as f:
+            self.assertEqual(f.read(), b"qx-terr b\r\n")
+
     def test_link_planted_in_a_shared_folder_is_refused(self):
         s, victim = self.shared_folder_with_link(NOBODY)
         with s:
-            status, _, text = run(s, "6", "S")
-            expect_disk_error(self, status, text, "configqx: cannot write QXS.BAT: "
-                              "Link in a shared folder owned by another user")
-            with open(victim, "rb") as f:
-                self.assertEqual(f.read(), b"qx-terr b\r\n")
+            self.save_is_refused(s, victim)
             self.assertTrue(os.path.islink(s.path("QXS.BAT")))
 
     def test_link_planted_further_on_the_way_is_refused(self):
@@ -211,11 +216,7 @@ class SaveWaysAsRoot(unittest.TestCase):
                     os.symlink(os.path.join(shared, through), os.path.join(mine, "QXS.BAT"))
                     s.dir = mine
                 with s:
-                    status, _, text = run(s, "6", "S")
-                    expect_disk_error(self, status, text, "configqx: cannot write QXS.BAT: "
-                                      "Link in a shared folder owned by another user")
-                    with open(victim, "rb") as f:
-                        self.assertEqual(f.read(), b"qx-terr b\r\n")
+                    self.save_is_refused(s, victim)
 
     def test_link_of_the_shared_folders_owner_is_followed(self):
         s, victim = self.shared_folder_with_link(4242)
