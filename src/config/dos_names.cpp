@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "ascii_case.h"
 #include "retry_on_eintr.h"
 
 namespace configqx {
@@ -15,15 +16,12 @@ constexpr std::string_view kTempSuffix = ".TMP";
 constexpr std::size_t kTempRandom = 5;  // "~CQ" and 5 make an 8-character stem
 constexpr std::string_view kDosCharacters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
-char upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 }  // namespace
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return upper(x) == upper(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return ascii_upper(x) == ascii_upper(y);
+           });
 }
 
 std::optional<std::string> find_dos_entry(SysCalls& sys, const std::string& name, FileStatus& st) {
@@ -56,7 +54,7 @@ bool is_temp_name(std::string_view name) {
     }
     auto stem = name.substr(kTempPrefix.size(), kTempRandom);
     return std::all_of(stem.begin(), stem.end(), [](char c) {
-        return kDosCharacters.find(upper(c)) != std::string_view::npos;
+        return kDosCharacters.find(ascii_upper(c)) != std::string_view::npos;
     });
 }
 

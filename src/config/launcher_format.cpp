@@ -1,5 +1,6 @@
 #include "config/launcher_format.h"
 
+#include "ascii_case.h"
 #include "config/option_table.h"
 
 namespace configqx {
@@ -19,7 +20,10 @@ bool is_line_end(unsigned char b) {
     return b == '\r' || b == '\n';
 }
 unsigned char upper(char letter) {
-    return static_cast<unsigned char>(letter >= 'a' && letter <= 'z' ? letter - 32 : letter);
+    return static_cast<unsigned char>(ascii_upper(letter));
+}
+unsigned char lower(char letter) {
+    return static_cast<unsigned char>(ascii_lower(letter));
 }
 }  // namespace
 
@@ -59,8 +63,8 @@ void FirstLineScanner::feed(std::string_view chunk) {
         // Each switch counts once, in either case: stop looking for it.
         seen_[b] = true;
         wanted_.remove(b);
-        if (b >= 'a' && b <= 'z') wanted_.remove(static_cast<unsigned char>(b - 32));
-        if (b >= 'A' && b <= 'Z') wanted_.remove(static_cast<unsigned char>(b + 32));
+        wanted_.remove(upper(static_cast<char>(b)));
+        wanted_.remove(lower(static_cast<char>(b)));
         i = hit + 1;
     }
 }

@@ -1,5 +1,6 @@
 #include "screens/edit_field.h"
 
+#include "ascii_case.h"
 #include "console/keys.h"
 
 namespace configqx {
@@ -56,7 +57,7 @@ void edit_field(TextConsole& console, std::string& result, std::int16_t max_leng
             result += key;
             console.put_text(key);
         } else if (lies_in(key, 'a', 'z')) {
-            const std::string capital(1, static_cast<char>(key[0] - 32));
+            const std::string capital(1, ascii_upper(key[0]));
             result += capital;
             console.put_text(capital);
         } else if (lies_in(key, '0', '9') || key == "-") {
