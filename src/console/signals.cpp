@@ -73,6 +73,16 @@ void restore_default(int sig) {
     ::signal(sig, SIG_DFL);
 }
 
+// The default action, and the signal no longer blocked: raised, it acts at
+// once.
+void restore_default_unblocked(int sig) {
+    restore_default(sig);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
 }  // namespace
 
 SignalWatch::SignalWatch() {
@@ -149,22 +159,14 @@ void SignalWatch::forget_terminal() {
 }
 
 void stop_self() {
-    ::signal(SIGTSTP, SIG_DFL);
-    sigset_t tstp;
-    sigemptyset(&tstp);
-    sigaddset(&tstp, SIGTSTP);
-    ::sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+    restore_default_unblocked(SIGTSTP);
     ::raise(SIGTSTP);
     // Running again: watch Ctrl-Z as before.
     install(SIGTSTP, on_signal);
 }
 
 void die_of_signal(int sig) {
-    ::signal(sig, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, sig);
-    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    restore_default_unblocked(sig);
     ::raise(sig);
     // Only a signal whose default action does not end the process gets here.
     ::_exit(kSignalStatusBase + sig);
