@@ -13,7 +13,8 @@ inline constexpr int kMinimumColumns = 80;
 // the program, or nothing when it is large enough.
 inline std::optional<std::string> size_problem(int rows, int columns) {
     if (rows >= kMinimumRows && columns >= kMinimumColumns) return std::nullopt;
-    return "configqx: needs a terminal of at least 80 columns and 24 rows, this one has " +
+    return "configqx: needs a terminal of at least " + std::to_string(kMinimumColumns) +
+           " columns and " + std::to_string(kMinimumRows) + " rows, this one has " +
            std::to_string(columns) + "x" + std::to_string(rows);
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "console/console_size.h"
+#include "console/screen_model.h"
 #include "retry_on_eintr.h"
 
 namespace configqx {
@@ -20,7 +21,9 @@ int set_attributes(int fd, const termios& settings, int when = TCSADRAIN) {
 
 TerminalSize terminal_size(int fd) {
     winsize ws{};
-    if (::ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return {25, 80};
+    if (::ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) {
+        return {ScreenModel::kRows, ScreenModel::kColumns};
+    }
     return {ws.ws_row, ws.ws_col};
 }
 
