@@ -6,8 +6,8 @@
 namespace configqx {
 
 // The screen half of a console, on the in-memory screen model. The test
-// console and the terminal console both build on it, so the program sees
-// the same write rules in tests and on a real terminal.
+// console and the console of each system build on it, so the program sees
+// the same write rules in tests, on a terminal and in a Windows console.
 class ModelConsole : public TextConsole {
   public:
     void move_cursor(int row, int col) override { model_.move_cursor(row, col); }

@@ -133,7 +133,7 @@ int Renderer::non_blank_cells(const ScreenModel& target) {
 }
 
 void Renderer::forget_the_screen() {
-    for (auto& row : shown_) row.fill(Cell{' ', 7});
+    for (auto& row : shown_) row.fill(Cell{});  // blanks
     colour_ = -1;
     cursor_ = Cursor{};
 }
