@@ -23,9 +23,10 @@ Renderer::Renderer(const Cp437Glyphs& glyphs, int terminal_rows, int terminal_co
 
 void Renderer::invalidate() {
     // The next paint starts with a clear, which also forgets the cursor
-    // and the colour.
+    // and the colour. Whether the cursor shows is the terminal's mode,
+    // which a lost picture leaves as it was: a resize keeps a shown
+    // cursor shown, so a hidden paint must still hide it.
     cleared_ = false;
-    cursor_visible_ = false;
 }
 
 void Renderer::set_terminal_size(int rows, int columns) {

@@ -16,7 +16,8 @@ class Renderer {
     Renderer(const Cp437Glyphs& glyphs, int terminal_rows, int terminal_columns);
 
     // The terminal's content is unknown (at start, after a resize or a
-    // suspension): the next paint clears it and sends every cell.
+    // suspension): the next paint clears it and sends every cell. The
+    // cursor counts as shown or hidden as the last paint left it.
     void invalidate();
     void set_terminal_size(int rows, int columns);
 

@@ -361,6 +361,37 @@ TEST(Renderer, InvalidateRepaintsEverything) {
     expect_shows(vt, screens.back(), glyphs);
 }
 
+// A lost picture is no lost mode. After a resize the terminal still shows
+// the cursor it showed, so a paint that wants it hidden must hide it; after
+// a suspension the console has hidden it again, and a paint that wants it
+// shown shows it where the model has it.
+TEST(Renderer, TheCursorShowsOnlyWhereWantedAfterTheTerminalLostThePicture) {
+    const Cp437Glyphs glyphs(true);
+    const auto screens = screens_of_run("1a");  // the command wait, then the name field
+    ASSERT_GE(screens.size(), 3u);
+    const ScreenModel& command_wait = screens[0];
+    const ScreenModel& name_field = screens[2];
+    for (const char* modes_meanwhile : {"", "\x1b[?25h\x1b[?25l"}) {
+        SCOPED_TRACE(modes_meanwhile[0] ? "suspension" : "resize");
+        Renderer renderer(glyphs, 25, 80);
+        VtScreen vt(25, 80);
+        vt.feed("\x1b[?7l\x1b[?25l");  // the modes the console sets at start
+        vt.feed(renderer.paint(name_field, true));
+        vt.feed(modes_meanwhile);
+        renderer.invalidate();
+        vt.feed(renderer.paint(command_wait, false));
+        expect_shows(vt, command_wait, glyphs);
+        EXPECT_FALSE(vt.cursor_visible());
+        vt.feed(modes_meanwhile);
+        renderer.invalidate();
+        vt.feed(renderer.paint(name_field, true));
+        expect_shows(vt, name_field, glyphs);
+        EXPECT_TRUE(vt.cursor_visible());
+        EXPECT_EQ(vt.cursor_row(), name_field.cursor_row());
+        EXPECT_EQ(vt.cursor_column(), name_field.cursor_column());
+    }
+}
+
 TEST(Renderer, AsciiStandInsWithoutUtf8) {
     const Cp437Glyphs glyphs(false);
     EXPECT_EQ(glyphs[201], "+");

@@ -1,8 +1,10 @@
 import os
 import signal
 import subprocess
+import time
 import unittest
 
+from pty_session import MODES, PtyRun
 from screen_checks import START_COLOURS, START_TEXT, assert_no_command_acted, assert_screen
 from tmux_session import BINARY, Session
 
@@ -141,6 +143,33 @@ class Repaint(unittest.TestCase):
             self.assertEqual(text[1].rstrip(), START_TEXT[1])
             s.send("q")
             self.assertEqual(s.wait_for_exit(), 0)
+
+    def test_the_cursor_is_hidden_again_after_resizes_as_the_name_field_ends(self):
+        # Resizes (a window dragged) while Esc waits out the wait for a
+        # sequence: one of them comes as the Esc is taken, and the command
+        # wait must still hide the cursor that the name field showed.
+        hide, show = MODES["cursor"]
+        with PtyRun() as run:
+            run.wait_ready()
+            run.send(b"1a")
+            run.wait_for_output(show)
+            start = len(run.output)
+            run.send(b"\x1b")
+            storm_end = time.monotonic() + 0.15
+            while time.monotonic() < storm_end:
+                os.kill(run.proc.pid, signal.SIGWINCH)
+                run._read(0)
+            deadline = time.monotonic() + 5.0
+            while b"SELECT ONE" not in run.output[start:] and time.monotonic() < deadline:
+                run._read(0.05)
+            time.sleep(0.2)
+            while run._read(0.05):
+                pass
+            after = bytes(run.output[start:])
+            self.assertIn(b"SELECT ONE", after)
+            self.assertGreater(after.rfind(hide), after.rfind(show))
+            run.send(b"q")
+            self.assertEqual(run.wait_for_end(), 0)
 
     def test_suspend_and_resume_restore_then_repaint(self):
         with Session(command="bash --norc --noprofile -i") as s:
