@@ -14,6 +14,9 @@
 namespace configqx {
 namespace {
 
+// Why a key combination name has no launcher file.
+constexpr const char* kNotALauncherName = "Not a launcher file name";
+
 constexpr std::uint32_t kAnyWrite = 0222;
 
 std::string directory_of(const std::string& path) {
@@ -71,7 +74,7 @@ ReloadOutcome reload_launcher(LaunchConfig& config, SysCalls& sys, FileFailure* 
     auto name = launcher_file_name(config.key_name);
     Report report(why, FileFailure::Action::kRead, name.value_or(config.key_name));
     if (!name) {
-        report.cause("Not a launcher file name");
+        report.cause(kNotALauncherName);
         return ReloadOutcome::kFailed;
     }
     FileStatus st;
@@ -125,7 +128,7 @@ ReloadOutcome reload_launcher(LaunchConfig& config, SysCalls& sys, FileFailure* 
 bool save_launcher(const LaunchConfig& config, SysCalls& sys, FileFailure* why) {
     auto name = launcher_file_name(config.key_name);
     Report report(why, FileFailure::Action::kWrite, name.value_or(config.key_name));
-    if (!name) return report.cause("Not a launcher file name");
+    if (!name) return report.cause(kNotALauncherName);
     const std::string line = launcher_line(config);
 
     FileStatus st;

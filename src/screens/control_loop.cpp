@@ -99,7 +99,9 @@ Step ControlLoop::save() {
     if (!save_launcher(config_, sys_, &last_failure_)) return Step::kDiskError;
     console_.clear_screen();
     console_.set_foreground(colour::kNormal);
-    console_.put_line("Saved new configuration for QX-TERRAnov in " + config_.key_name + ".BAT");
+    // A save succeeds only for a name that has a launcher file name.
+    console_.put_line("Saved new configuration for QX-TERRAnov in " +
+                      *launcher_file_name(config_.key_name));
     exit_status_ = kSuccessStatus;
     return Step::kEnd;
 }
