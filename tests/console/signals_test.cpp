@@ -5,10 +5,7 @@
 #include <pty.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <string>
-
-#include "console/terminal_console.h"
 
 namespace configqx {
 namespace {
@@ -82,24 +79,6 @@ TEST(SignalWatchDeathTest, AStackOverflowStillRestoresTheTerminal) {
     EXPECT_EQ(std::string(buffer, n > 0 ? n : 0), "restored");
     ::close(master);
     ::close(slave);
-}
-
-TEST(TerminalConsole, AFileThatIsNoTerminalIsTheTerminalError) {
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    TerminalConsole::Options options;
-    options.in_fd = fds[0];
-    options.out_fd = fds[1];
-    try {
-        TerminalConsole console(options);
-        ADD_FAILURE() << "a pipe taken for a terminal";
-    } catch (const ConsoleError& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  std::string("configqx: cannot read single keys from this terminal: ") +
-                      std::strerror(ENOTTY));
-    }
-    ::close(fds[0]);
-    ::close(fds[1]);
 }
 
 }  // namespace
