@@ -18,15 +18,16 @@ std::string padded(std::string_view text, std::size_t width) {
 
 }  // namespace
 
-void LaunchConfig::apply_option_key(char key) {
+bool LaunchConfig::apply_option_key(char key) {
     for (const Option& option : kOptions) {
         if (option.keys.find(key) == std::string_view::npos) continue;
         // The next code after the present one; after the last comes "".
         std::string& code = this->*option.member;
         const std::size_t at = code.empty() ? 0 : option.codes.find(code) + 1;
         code = at < option.codes.size() ? std::string(1, option.codes[at]) : "";
-        return;
+        return true;
     }
+    return false;
 }
 
 std::array<std::string, 8> LaunchConfig::display_texts() const {

@@ -20,8 +20,9 @@ struct LaunchConfig {
     std::string printer_toggle;
     std::string zenith_toggle;
 
-    // Changes the one code that belongs to menu key '2' to '9'.
-    void apply_option_key(char key);
+    // Changes the one code that belongs to menu key `key` ('2' to '9');
+    // false, with nothing changed, for a key that belongs to no option.
+    bool apply_option_key(char key);
     // The texts of menu lines 2 to 9, each 29 wide for an empty code and
     // 33 wide for a set one.
     std::array<std::string, 8> display_texts() const;

@@ -69,20 +69,15 @@ Step ControlLoop::command_wait() {
         case 'q':
         case 'Q': return Step::kQuit;
         case '1': return Step::kNameEntry;
-        case '2':
-        case '3':
-        case '4':
-        case '5':
-        case '6':
-        case '7':
-        case '8':
-        case '9': config_.apply_option_key(key); return Step::kValues;
         case 's':
         case 'S': return Step::kSave;
         case 'h':
         case 'H': return Step::kHelp;
-        default: return Step::kCommandWait;  // no command: nothing written, no tone
+        default: break;
     }
+    // The keys of the options are those of the option table.
+    if (config_.apply_option_key(key)) return Step::kValues;
+    return Step::kCommandWait;  // no command: nothing written, no tone
 }
 
 Step ControlLoop::name_entry() {

@@ -115,6 +115,14 @@ TEST(LaunchConfig, OtherKeysChangeNothing) {
     EXPECT_EQ(c, LaunchConfig{});
 }
 
+// The control loop takes a key for an option key when the option table says so.
+TEST(LaunchConfig, TheOptionKeysAreTwoToNine) {
+    LaunchConfig c;
+    for (char key : std::string("23456789")) EXPECT_TRUE(c.apply_option_key(key)) << key;
+    for (char key : std::string("01qQsSxH \r\x1b")) EXPECT_FALSE(c.apply_option_key(key)) << key;
+    EXPECT_FALSE(c.apply_option_key('\0'));
+}
+
 TEST(LaunchConfig, KeyNameRule) {
     for (const char* good : {"Q", "QXS", "12345678", "-", "1-2", "A-Z09"}) {
         EXPECT_TRUE(is_valid_key_name(good)) << good;
