@@ -6,7 +6,8 @@ namespace configqx {
 inline constexpr int kSuccessStatus = 0;      // Quit, a save, --help, --version
 inline constexpr int kDiskErrorStatus = 1;    // after the disk error message
 inline constexpr int kWriteFailedStatus = 1;  // --help or --version could not be written
-inline constexpr int kUsageStatus = 2;        // a bad argument, or no terminal to run on
+// A bad argument, or no terminal to run on or one that cannot be set up.
+inline constexpr int kUsageStatus = 2;
 // An unexpected exception: a fault of the program itself (EX_SOFTWARE).
 inline constexpr int kInternalErrorStatus = 70;
 // A signal that ends the program gives this plus the signal number, as a
