@@ -4,8 +4,9 @@
 
 namespace configqx {
 
-// Standard output and standard error, written with write(2): iostream
-// would bring the whole locale machinery into the program for a few lines.
+// Standard output and standard error, written with the system's own calls
+// (standard_streams.h): iostream would bring the whole locale machinery
+// into the program for a few lines.
 
 // Writes all of `text` to standard output; false when that failed, with
 // errno saying why.

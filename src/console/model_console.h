@@ -21,6 +21,14 @@ class ModelConsole : public TextConsole {
     const ScreenModel& screen() const { return model_; }
 
   protected:
+    // How a back end reads a key: waiting for one (wait_key, cursor hidden)
+    // or briefly (poll_key, cursor shown where typing goes).
+    enum class Wait { kForKey, kBriefly };
+    enum class Cursor { kHidden, kShown };
+    // How long poll_key waits before it reports that no key came: short, yet
+    // the editor's loop around it does not spin.
+    static constexpr int kPollWaitMs = 50;
+
     ScreenModel model_;
 };
 

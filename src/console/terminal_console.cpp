@@ -23,10 +23,6 @@ const std::string kEnterModes =
 const std::string kRestoreModes =
     std::string(ansi::kAutoWrapOn).append(ansi::kShowCursor).append(ansi::kBracketedPasteOff);
 const std::string kLeaveModes = std::string(ansi::kResetColours).append(kRestoreModes);
-// How long poll_key waits before it reports that no key came: short, yet
-// the editor's loop around it does not spin.
-constexpr int kPollWaitMs = 50;
-
 std::int64_t now_ms() {
     timespec ts{};
     ::clock_gettime(CLOCK_MONOTONIC, &ts);

@@ -52,9 +52,6 @@ class TerminalConsole : public ModelConsole {
     int ending_signal() const { return ending_signal_; }
 
   private:
-    enum class Wait { kForKey, kBriefly };
-    enum class Cursor { kHidden, kShown };
-
     std::optional<std::string> read_key(Wait wait, Cursor cursor);
     // Reads and drops the keys of a paste, up to its end.
     void skip_paste();

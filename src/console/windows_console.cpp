@@ -5,21 +5,19 @@
 #include <csignal>
 #include <vector>
 
+#include "console/colours.h"
 #include "console/console_keys.h"
 
 namespace configqx {
 namespace {
 
-// How long poll_key waits before it reports that no key came: short, yet
-// the editor's loop around it does not spin.
-constexpr DWORD kPollWaitMs = 50;
 // A closing window ends the program as a hang-up does on a terminal.
 constexpr int kHangUp = 1;
 // The system ends a closing program 5 seconds after the event; the console
 // is given back well before that.
 constexpr DWORD kCloseWaitMs = 4000;
-// The colour of a blank cell: grey on black.
-constexpr WORD kBlankAttributes = 7;
+// The colour of a blank cell: the normal colour on black (background 0).
+constexpr WORD kBlankAttributes = colour::kNormal;
 // The PC timer ticks 18.2 times a second.
 constexpr double kMsPerTick = 1000.0 / 18.2;
 // Keys held down arrive as one event with a repeat count.
@@ -124,19 +122,21 @@ void WindowsConsole::start_up(int) {
 }
 
 char WindowsConsole::wait_key() {
-    auto key = read_key(true, false);
+    auto key = read_key(Wait::kForKey, Cursor::kHidden);
     return key && !key->empty() ? (*key)[0] : '\0';
 }
 
 std::string WindowsConsole::poll_key() {
-    return read_key(false, true).value_or("");
+    return read_key(Wait::kBriefly, Cursor::kShown).value_or("");
 }
 
 void WindowsConsole::play_tone(int frequency_hz, double duration_ticks) {
     tones_.push_back({frequency_hz, duration_ticks});
 }
 
-std::optional<std::string> WindowsConsole::read_key(bool wait_for_ever, bool cursor_visible) {
+std::optional<std::string> WindowsConsole::read_key(Wait wait, Cursor cursor) {
+    const bool wait_for_ever = wait == Wait::kForKey;
+    const bool cursor_visible = cursor == Cursor::kShown;
     const ULONGLONG give_up = GetTickCount64() + kPollWaitMs;
     for (;;) {
         if (!keys_.empty()) {

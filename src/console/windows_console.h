@@ -65,7 +65,7 @@ class WindowsConsole : public ModelConsole {
     void finish();
 
   private:
-    std::optional<std::string> read_key(bool wait_for_ever, bool cursor_visible);
+    std::optional<std::string> read_key(Wait wait, Cursor cursor);
     void paint(bool cursor_visible);
     void clear_window();
     void place_cursor(int row, int col);

@@ -5,13 +5,13 @@
 
 #include <string>
 
-#include "std_output.h"
+#include "standard_streams.h"
 
 namespace configqx {
-namespace {
 
-bool write_handle(DWORD which, std::string_view text) {
-    HANDLE handle = GetStdHandle(which);
+bool write_standard(StandardStream stream, std::string_view text) {
+    HANDLE handle =
+        GetStdHandle(stream == StandardStream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
     while (!text.empty()) {
         DWORD written = 0;
         if (!WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
@@ -23,8 +23,7 @@ bool write_handle(DWORD which, std::string_view text) {
     return true;
 }
 
-// The system's own words for the last error, on one line.
-std::string last_error_text() {
+std::string last_write_failure() {
     const DWORD error = GetLastError();
     char buffer[256] = {};
     DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -34,24 +33,6 @@ std::string last_error_text() {
         text.pop_back();
     }
     return text.empty() ? "error " + std::to_string(error) : text;
-}
-
-}  // namespace
-
-bool write_stdout(std::string_view text) {
-    return write_handle(STD_OUTPUT_HANDLE, text);
-}
-
-void write_stderr_line(std::string_view line) {
-    std::string out(line);
-    out += '\n';
-    write_handle(STD_ERROR_HANDLE, out);
-}
-
-bool print_text(std::string_view text) {
-    if (write_stdout(text)) return true;
-    write_stderr_line("configqx: write error: " + last_error_text());
-    return false;
 }
 
 }  // namespace configqx
