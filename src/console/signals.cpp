@@ -61,16 +61,26 @@ void on_crash(int sig) {
     ::raise(sig);
 }
 
+// Signals that were ignored when the program started (nohup, a job started
+// in the background by a shell without job control): they stay ignored, as
+// the one who started the program asked.
+sigset_t g_ignored_at_start;
+
 void install(int sig, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = handler == on_crash ? SA_RESETHAND | SA_ONSTACK : SA_RESTART;
+    struct sigaction old {};
+    if (handler != on_crash && ::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) {
+        sigaddset(&g_ignored_at_start, sig);
+        return;
+    }
     ::sigaction(sig, &action, nullptr);
 }
 
 void restore_default(int sig) {
-    ::signal(sig, SIG_DFL);
+    if (sigismember(&g_ignored_at_start, sig) != 1) ::signal(sig, SIG_DFL);
 }
 
 // The default action, and the signal no longer blocked: raised, it acts at
@@ -87,6 +97,7 @@ void restore_default_unblocked(int sig) {
 
 SignalWatch::SignalWatch() {
     sigemptyset(&pending_);
+    sigemptyset(&g_ignored_at_start);
     if (::pipe(g_pipe) == 0) {
         for (int fd : g_pipe) {
             ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);

@@ -33,6 +33,24 @@ TEST(SignalWatch, SignalsThatEndTheProcessEndTheProgram) {
     }
 }
 
+TEST(SignalWatch, SignalsIgnoredAtStartStayIgnored) {
+    // As under nohup, or for a job a shell without job control started.
+    for (int sig : {SIGHUP, SIGINT, SIGTSTP}) {
+        ::signal(sig, SIG_IGN);
+        {
+            SignalWatch watch;
+            ::raise(sig);
+            watch.collect();
+            EXPECT_FALSE(watch.ending()) << strsignal(sig);
+            EXPECT_FALSE(watch.any_pending()) << strsignal(sig);
+        }
+        struct sigaction after {};
+        ::sigaction(sig, nullptr, &after);
+        EXPECT_EQ(after.sa_handler, SIG_IGN) << strsignal(sig);
+        ::signal(sig, SIG_DFL);
+    }
+}
+
 // Deep enough to overflow any stack, but not endless, so that the compiler
 // neither warns nor turns it into a loop.
 [[gnu::noinline]] int overflow(int depth) {

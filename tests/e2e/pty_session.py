@@ -12,6 +12,7 @@ import os
 import resource
 import select
 import shutil
+import signal
 import struct
 import subprocess
 import tempfile
@@ -29,7 +30,18 @@ MODES = {
 
 
 def _own_terminal():
-    """In the child: a session of its own with the pty as its terminal, no core file."""
+    """In the child: a session of its own with the pty as its terminal, no core file.
+
+    Every signal takes its default action, as on a terminal a user logs in
+    to, even where the tests were started with some ignored (the program
+    keeps those ignored, as it should).
+    """
+    for sig in signal.valid_signals():
+        if sig not in (signal.SIGKILL, signal.SIGSTOP):
+            try:
+                signal.signal(sig, signal.SIG_DFL)
+            except (OSError, ValueError):
+                pass
     os.setsid()
     fcntl.ioctl(0, termios.TIOCSCTTY, 0)
     resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
