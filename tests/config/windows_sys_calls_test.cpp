@@ -200,5 +200,31 @@ TEST(WindowsSysCalls, TheFolderIsListedAndItsSyncIsNoFailure) {
     EXPECT_EQ(real->substr(real->size() - 6), "/A.BAT");
 }
 
+// Names cross the file calls as UTF-8 and the system's calls as UTF-16:
+// a folder named with letters beyond ASCII, one outside the 16-bit range
+// among them, is saved in and named back as it is spelt.
+TEST(WindowsSysCalls, AFolderNamedBeyondAsciiIsSavedInAndNamedAsItIsSpelt) {
+    TempDirectory dir;
+    const std::filesystem::path folder = dir.path() / L"Caf\u00e9 \u00dcber \u0416\U0001F600";
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    std::filesystem::current_path(folder);
+    WindowsSysCalls sys;
+    ASSERT_TRUE(save_launcher(storage_a_with_ega(), sys));
+    ASSERT_TRUE(save_launcher(storage_a_with_ega(), sys));  // a replace
+    auto real = sys.read_link("QXS.BAT");
+    ASSERT_TRUE(real);
+    const std::string spelt =
+        "/Caf\xc3\xa9 \xc3\x9c"
+        "ber \xd0\x96\xf0\x9f\x98\x80/QXS.BAT";
+    ASSERT_GT(real->size(), spelt.size());
+    EXPECT_EQ(real->substr(real->size() - spelt.size()), spelt);
+    FileStatus st;
+    ASSERT_EQ(sys.path_status(*real, st), 0);
+    EXPECT_EQ(st.kind, FileKind::kRegular);
+    auto names = sys.list_directory(real->substr(0, real->rfind('/')));
+    ASSERT_TRUE(names);
+    EXPECT_EQ(*names, std::vector<std::string>{"QXS.BAT"});
+}
+
 }  // namespace
 }  // namespace configqx
