@@ -177,6 +177,26 @@ TEST_F(WindowsConsoleTest, TheEndLeavesTheScreenAndGivesBackModesAndCursor) {
     EXPECT_EQ(cursor(), std::make_pair(25, 1));
 }
 
+// A shell may leave the console sending keys as terminal sequences, where
+// a function key would arrive as Esc, '[', digits and '~': the digits would
+// be option commands. The back end reads key events, and gives the mode back.
+TEST_F(WindowsConsoleTest, KeysComeAsKeyEventsWhateverModeTheShellLeft) {
+    DWORD mode_before = 0;
+    ASSERT_TRUE(GetConsoleMode(in_, &mode_before));
+    const DWORD left = mode_before | ENABLE_VIRTUAL_TERMINAL_INPUT | ENABLE_MOUSE_INPUT;
+    ASSERT_TRUE(SetConsoleMode(in_, left));
+    {
+        WindowsConsole console(in_, out_);
+        DWORD mode = 0;
+        GetConsoleMode(in_, &mode);
+        EXPECT_EQ(mode & (ENABLE_VIRTUAL_TERMINAL_INPUT | ENABLE_MOUSE_INPUT), 0u);
+    }
+    DWORD mode_after = 0;
+    GetConsoleMode(in_, &mode_after);
+    EXPECT_EQ(mode_after, left);
+    SetConsoleMode(in_, mode_before);
+}
+
 // The signal number the key wait ends with, within a few seconds (a lost
 // event fails instead of hanging).
 std::optional<int> interrupted_signal(WindowsConsole& console) {
