@@ -46,11 +46,15 @@ TerminalConsole::TerminalConsole(Options options)
       glyphs_(options.utf8),
       renderer_(glyphs_, terminal_size(options.out_fd).rows, terminal_size(options.out_fd).columns),
       decoder_(decoder_options(options, raw_.erase_char())) {
-    if (!raw_.ok()) {
-        throw ConsoleError(std::string("configqx: cannot read single keys from this terminal: ") +
-                           std::strerror(raw_.error()));
+    // The crash handler learns the settings before they change, so that no
+    // moment is left in which a crash would leave the terminal raw.
+    if (raw_.ok()) {
+        SignalWatch::remember_terminal(options_.in_fd, output_.fd(), raw_.original(), kLeaveModes);
+        if (raw_.enter()) return;
+        SignalWatch::forget_terminal();
     }
-    SignalWatch::remember_terminal(options_.in_fd, output_.fd(), raw_.original(), kLeaveModes);
+    throw ConsoleError(std::string("configqx: cannot read single keys from this terminal: ") +
+                       std::strerror(raw_.error()));
 }
 
 TerminalConsole::~TerminalConsole() {

@@ -53,12 +53,18 @@ RawMode::RawMode(int fd) : fd_(fd) {
     raw_.c_lflag |= ISIG;
     raw_.c_cc[VMIN] = 0;
     raw_.c_cc[VTIME] = 0;
+    ok_ = true;
+}
+
+bool RawMode::enter() {
+    if (!ok_) return false;
+    if (active_) return true;
     if (set_attributes(fd_, raw_) != 0) {
         error_ = errno;
-        return;
+        return false;
     }
-    ok_ = true;
     active_ = true;
+    return true;
 }
 
 RawMode::~RawMode() {
@@ -78,8 +84,7 @@ void RawMode::suspend_at_once() {
 }
 
 void RawMode::resume() {
-    if (!ok_ || active_) return;
-    if (set_attributes(fd_, raw_) == 0) active_ = true;
+    enter();
 }
 
 }  // namespace configqx

@@ -24,13 +24,18 @@ std::optional<std::string> terminal_problem(int in_fd, int out_fd, const char* t
 // settings it found on suspend() and in its destructor.
 class RawMode {
   public:
+    // Reads the terminal's settings; the terminal stays as it is until
+    // enter(), so that whoever restores it on a crash knows them first.
     explicit RawMode(int fd);
     ~RawMode();
     RawMode(const RawMode&) = delete;
     RawMode& operator=(const RawMode&) = delete;
 
-    // Whether the terminal took the settings; if not, error() says why.
+    // Whether the settings could be read; if not, error() says why.
     bool ok() const { return ok_; }
+    // Sets the terminal raw; false, with error() saying why, when it
+    // refused.
+    bool enter();
     int error() const { return error_; }
     // Restores the settings once what was written has reached the terminal.
     void suspend();
