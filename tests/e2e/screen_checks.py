@@ -25,6 +25,14 @@ def assert_screen(test, session, texts, colours=None, rows=24):
             test.assertIn(bg, session.black_backgrounds, f"background at row {r + 1} column {c + 1}")
 
 
+def assert_disk_error_screen(test, text, cause):
+    """DISK ERROR over the main screen, and below the frame the line saying why."""
+    test.assertEqual(text[22], "║ DISK ERROR" + " " * 67 + "║")
+    test.assertEqual(text[1], START_TEXT[1])
+    test.assertEqual(text[23], START_TEXT[23])
+    test.assertEqual(text[24], cause)
+
+
 def with_value(texts, colours, row, value):
     """The expected rows with `value` in the value column of `row` (1-based)."""
     texts, colours = list(texts), list(colours)

@@ -1,7 +1,7 @@
 import os
 import unittest
 
-from screen_checks import START_TEXT
+from screen_checks import START_TEXT, assert_disk_error_screen
 from tmux_session import Session
 
 
@@ -31,12 +31,9 @@ class LauncherFiles(unittest.TestCase):
         with s:
             self.assertEqual(s.wait_for_exit(), 1)
             text = s.text()
-            self.assertEqual(text[22], "║ DISK ERROR" + " " * 67 + "║")
             self.assertEqual(text[0], START_TEXT[0])
-            self.assertEqual(text[1], START_TEXT[1])
-            self.assertEqual(text[23], START_TEXT[23])
             # Below the frame, after the screen was restored: why.
-            self.assertEqual(text[24], "configqx: cannot read QXS.BAT: No line to read")
+            assert_disk_error_screen(self, text, "configqx: cannot read QXS.BAT: No line to read")
             # The prompt goes below the frame and that line, not over them.
             self.assertEqual(s.cursor(), (26, 1))
             self.assertEqual(s.read_file("QXS.BAT"), b"")

@@ -10,6 +10,7 @@ import tempfile
 import time
 import unittest
 
+from screen_checks import assert_disk_error_screen
 from tmux_session import BINARY, Session
 
 NOBODY = 65534
@@ -30,8 +31,7 @@ def run(s, *keys):
 
 def expect_disk_error(test, status, text, line):
     test.assertEqual(status, 1)
-    test.assertEqual(text[22], "║ DISK ERROR" + " " * 67 + "║")
-    test.assertEqual(text[24], line)
+    assert_disk_error_screen(test, text, line)
 
 
 def expect_saved(test, status, text):

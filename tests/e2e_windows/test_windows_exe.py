@@ -6,7 +6,8 @@ import unittest
 
 from wine_session import WineSession
 
-from screen_checks import START_COLOURS, START_TEXT, assert_screen, with_value
+from screen_checks import (START_COLOURS, START_TEXT, assert_disk_error_screen, assert_screen,
+                           with_value)
 
 
 class Screen(unittest.TestCase):
@@ -145,11 +146,8 @@ class Files(unittest.TestCase):
         s.write_file("QXS.BAT", b"")
         with s:
             self.assertEqual(s.wait_for_exit(), 1)
-            text = s.text()
-            self.assertEqual(text[22], "║ DISK ERROR" + " " * 67 + "║")
-            self.assertEqual(text[1], START_TEXT[1])
-            self.assertEqual(text[23], START_TEXT[23])
-            self.assertEqual(text[24], "configqx: cannot read QXS.BAT: No line to read")
+            assert_disk_error_screen(self, s.text(),
+                                     "configqx: cannot read QXS.BAT: No line to read")
             self.assertEqual(s.cursor(), (26, 1))
 
     def test_read_only_file_is_a_disk_error_and_stays_as_it_is(self):
