@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/key_decoder.h"
+#include "posix/key_decoder.h"
 
 using namespace configqx;
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "config/launcher_file.h"
-#include "config/launcher_format.h"
+#include "launcher/launcher_file.h"
+#include "launcher/launcher_format.h"
 #include "memory_sys_calls.h"
 #include "support/config_bits.h"
 

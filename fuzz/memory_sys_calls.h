@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "config/sys_calls.h"
+#include "launcher/sys_calls.h"
 
 namespace configqx::fuzzing {
 

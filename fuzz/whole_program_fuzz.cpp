@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "config/launch_config.h"
 #include "memory_sys_calls.h"
+#include "options/launch_config.h"
 #include "screens/control_loop.h"
 #include "support/test_console.h"
 #include "version.h"

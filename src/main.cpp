@@ -3,10 +3,9 @@
 #include <vector>
 
 #include "command_line.h"
-#include "config/error_route.h"
-#include "console/console_error.h"
-#include "console/interrupted.h"
+#include "console/text_console.h"
 #include "exit_status.h"
+#include "launcher/launcher_file.h"
 #include "platform.h"
 #include "screens/control_loop.h"
 #include "std_output.h"

@@ -3,8 +3,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
-#include "config/sys_calls.h"
+#include "launcher/sys_calls.h"
 #include "console/text_console.h"
 
 namespace configqx {
@@ -29,5 +30,15 @@ std::optional<std::string> console_problem();
 // Takes over the console; call only when console_problem() found none.
 // Throws ConsoleError when the console cannot be set up after all.
 std::unique_ptr<Platform> open_platform();
+
+// Standard output and standard error, in the system's own calls
+// (std_output.h builds on them).
+enum class StandardStream { kOutput, kError };
+
+// Writes all of `text` to the stream; false when that failed.
+bool write_standard(StandardStream stream, std::string_view text);
+
+// The system's own words for why the last write failed, on one line.
+std::string last_write_failure();
 
 }  // namespace configqx

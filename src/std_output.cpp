@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "standard_streams.h"
+#include "platform.h"
 
 namespace configqx {
 

@@ -24,4 +24,14 @@ char32_t cp437_to_unicode(std::uint8_t ch);
 // The code page 437 byte for a Unicode character, or -1 if it has none.
 int cp437_from_unicode(char32_t cp);
 
+// Letter case of ASCII letters alone, whatever the locale: DOS names, the
+// switch letters and the typed name know no other letters.
+constexpr char ascii_upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+constexpr char ascii_lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 }  // namespace configqx

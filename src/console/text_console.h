@@ -1,5 +1,6 @@
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,21 @@ class TextConsole {
     virtual void after_tone(int x, int y) = 0;
     // The request made just before the disk error message is shown.
     virtual void before_error() = 0;
+};
+
+// The console cannot serve the program: one line for standard error, and
+// the program ends as for any console it cannot use.
+struct ConsoleError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Thrown out of a key wait when a signal (on Windows: Ctrl-C, Ctrl-Break or
+// the closing window) asks the program to end; the program then gives the
+// console back and ends by it, writing nothing more: on POSIX it dies of
+// the signal (a shell shows 128 + signal), elsewhere it exits with
+// 128 + signal.
+struct Interrupted {
+    int signal;
 };
 
 }  // namespace configqx

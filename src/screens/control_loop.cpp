@@ -1,9 +1,8 @@
 #include "screens/control_loop.h"
 
-#include "config/error_route.h"
-#include "config/launcher_file.h"
 #include "console/colours.h"
 #include "console/keys.h"
+#include "launcher/launcher_file.h"
 #include "screens/help_screen.h"
 #include "screens/main_screen.h"
 #include "screens/name_entry.h"
@@ -110,7 +109,10 @@ Step ControlLoop::quit() {
 }
 
 Step ControlLoop::disk_error() {
-    show_disk_error(console_);
+    // Over the main screen, in the colour last set; the message stays.
+    console_.before_error();
+    console_.move_cursor(23, 3);
+    console_.put_line("DISK ERROR");
     failure_ = last_failure_;
     exit_status_ = kDiskErrorStatus;
     return Step::kEnd;

@@ -3,11 +3,11 @@
 #include <optional>
 #include <string>
 
-#include "config/file_failure.h"
-#include "config/launch_config.h"
-#include "config/sys_calls.h"
 #include "console/text_console.h"
 #include "exit_status.h"
+#include "launcher/failure_report.h"
+#include "launcher/sys_calls.h"
+#include "options/launch_config.h"
 
 namespace configqx {
 

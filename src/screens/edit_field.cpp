@@ -1,6 +1,6 @@
 #include "screens/edit_field.h"
 
-#include "ascii_case.h"
+#include "console/cp437.h"
 #include "console/keys.h"
 
 namespace configqx {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "config/launch_config.h"
 #include "console/text_console.h"
+#include "options/launch_config.h"
 
 namespace configqx {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "config/launch_config.h"
 #include "console/text_console.h"
+#include "options/launch_config.h"
 
 namespace configqx {
 

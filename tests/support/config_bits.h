@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "config/launch_config.h"
+#include "options/launch_config.h"
 
 namespace configqx::testing {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "config/posix_sys_calls.h"
+#include "posix/posix_sys_calls.h"
 
 namespace configqx::testing {
 

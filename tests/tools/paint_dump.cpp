@@ -8,8 +8,8 @@
 #include <iostream>
 #include <string>
 
-#include "config/posix_sys_calls.h"
-#include "console/renderer.h"
+#include "posix/posix_sys_calls.h"
+#include "posix/renderer.h"
 #include "screens/control_loop.h"
 #include "support/screen_text.h"
 #include "support/test_console.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/posix_sys_calls.h"
+#include "posix/posix_sys_calls.h"
 
 namespace configqx::testing {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/windows_sys_calls.h"
+#include "windows/windows_sys_calls.h"
 
 namespace configqx::testing {
 

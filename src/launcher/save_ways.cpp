@@ -1,0 +1,163 @@
+#include "launcher/save_ways.h"
+
+#include <cerrno>
+
+#include "launcher/dos_names.h"
+#include "launcher/file_handle.h"
+#include "retry_on_eintr.h"
+
+namespace configqx {
+namespace {
+
+constexpr std::uint32_t kNewFilePermissions = 0666;  // less the user's mask
+constexpr std::int64_t kLeftoverAge = 5 * 60;        // seconds
+
+std::string join(const std::string& dir, const std::string& name) {
+    return dir == "." ? name : dir + "/" + name;
+}
+
+// Syncs the open folder `folder`, so that a rename in it lasts.
+bool sync_directory(SysCalls& sys, Handle& folder, Report& report) {
+    // Some file systems cannot sync a directory; that is no failure.
+    if (retry_on_eintr([&] { return sys.sync(folder.get()); }) != 0 && errno != EINVAL) {
+        return report.from_errno();
+    }
+    return folder.close() || report.from_errno();
+}
+
+// A folder that the user may not read (so it cannot be synced) or that takes
+// no new file: an existing file that may be written is written in place.
+Replace refused(const std::optional<FileStatus>& old, Report& report) {
+    if (old && (errno == EACCES || errno == EPERM)) return Replace::kImpossible;
+    report.from_errno();
+    return Replace::kFailed;
+}
+
+// Where a file system keeps no Unix permission bits (FAT, many network
+// shares), setting them fails with one of these; the save goes on.
+bool keeps_no_permissions(int error) {
+    return error == ENOSYS || error == EPERM || error == EOPNOTSUPP || error == ENOTSUP;
+}
+
+// Removes the temporary files of killed saves: those of the program's own
+// pattern, regular, and older than kLeftoverAge by the clock of the file
+// system that stamped `now`. Best effort: a save never fails for them.
+void remove_leftovers(SysCalls& sys, const std::string& dir, const std::string& own,
+                      std::int64_t now) {
+    auto names = retry_on_eintr([&] { return sys.list_directory(dir); });
+    if (!names) return;
+    for (const auto& name : *names) {
+        if (!is_temp_name(name) || name == own) continue;
+        FileStatus st;
+        const std::string path = join(dir, name);
+        if (sys.link_status(path, st) != 0) continue;
+        if (st.kind == FileKind::kRegular && now - st.modified > kLeftoverAge) sys.remove(path);
+    }
+}
+
+// A new file of a temporary name, removed again unless it was renamed.
+class TemporaryFile {
+  public:
+    explicit TemporaryFile(SysCalls& sys) : sys_(sys), handle_(sys, -1) {}
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile() {
+        if (handle_.valid()) handle_.close();
+        if (!path_.empty()) sys_.remove(path_);  // our own file, never the launcher file
+    }
+    // False with errno set when no new file could be made.
+    bool create(const std::string& dir, std::uint32_t permissions) {
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            std::string name = temp_name();
+            std::string path = join(dir, name);
+            int raw = retry_on_eintr(
+                [&] { return sys_.open(path, OpenPurpose::kCreateNew, permissions); });
+            if (raw >= 0) {
+                name_ = std::move(name);
+                path_ = std::move(path);
+                handle_.reset(raw);
+                return true;
+            }
+            if (errno != EEXIST) return false;
+        }
+        return false;
+    }
+    Handle& handle() { return handle_; }
+    const std::string& name() const { return name_; }
+    bool rename_to(const std::string& path) {
+        if (retry_on_eintr([&] { return sys_.rename(path_, path); }) != 0) return false;
+        path_.clear();
+        return true;
+    }
+
+  private:
+    SysCalls& sys_;
+    Handle handle_;
+    std::string name_;
+    std::string path_;
+};
+
+}  // namespace
+
+Replace replace_atomically(SysCalls& sys, const std::string& path, const std::string& dir,
+                           const std::optional<FileStatus>& old, std::string_view line,
+                           Report& report) {
+    const std::uint32_t wanted = old ? old->permissions : kNewFilePermissions;
+    // Opened first: where the folder cannot be synced, nothing is changed.
+    Handle folder(sys, retry_on_eintr([&] { return sys.open(dir, OpenPurpose::kDirectory, 0); }));
+    if (!folder.valid()) return refused(old, report);
+    TemporaryFile temp(sys);
+    if (!temp.create(dir, wanted & 0777)) return refused(old, report);
+    const int handle = temp.handle().get();
+    FileStatus made;
+    if (retry_on_eintr([&] { return sys.status(handle, made); }) != 0) {
+        report.from_errno();
+        return Replace::kFailed;
+    }
+    remove_leftovers(sys, dir, temp.name(), made.modified);
+    if (old && (made.owner != old->owner || made.group != old->group) &&
+        retry_on_eintr([&] { return sys.set_owner(handle, old->owner, old->group); }) != 0) {
+        return Replace::kImpossible;
+    }
+    // After set_owner, which clears set-id bits; creation never sets them.
+    // A new file keeps what its creation gave: the usual bits less the mask.
+    if (old && made.permissions != wanted &&
+        retry_on_eintr([&] { return sys.set_permissions(handle, wanted); }) != 0 &&
+        !keeps_no_permissions(errno)) {
+        report.from_errno();
+        return Replace::kFailed;
+    }
+    const bool written = write_all_at(sys, handle, line) &&
+                         retry_on_eintr([&] { return sys.sync(handle); }) == 0 &&
+                         temp.handle().close() && temp.rename_to(path);
+    if (!written) {
+        report.from_errno();
+        return Replace::kFailed;
+    }
+    return sync_directory(sys, folder, report) ? Replace::kDone : Replace::kFailed;
+}
+
+bool write_in_place(SysCalls& sys, const std::string& path, std::string_view line, Report& report) {
+    Handle handle(sys,
+                  retry_on_eintr([&] { return sys.open(path, OpenPurpose::kWriteInPlace, 0); }));
+    if (!handle.valid()) return report.from_errno();
+    FileStatus st;
+    if (retry_on_eintr([&] { return sys.status(handle.get(), st); }) != 0) {
+        return report.from_errno();
+    }
+    if (st.kind != FileKind::kRegular) return report.not_a_regular_file(st.kind);
+    std::string old;
+    if (!read_start(sys, handle.get(), line.size(), old)) return report.from_errno();
+    if (!write_all_at(sys, handle.get(), line) ||
+        retry_on_eintr([&] { return sys.truncate(handle.get(), line.size()); }) != 0) {
+        report.from_errno();
+        // Put back what the line covered: the file then holds what it held.
+        write_all_at(sys, handle.get(), old);
+        retry_on_eintr([&] { return sys.truncate(handle.get(), st.size); });
+        return false;
+    }
+    if (retry_on_eintr([&] { return sys.sync(handle.get()); }) != 0) return report.from_errno();
+    return handle.close() || report.from_errno();
+}
+
+}  // namespace configqx

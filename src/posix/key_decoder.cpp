@@ -1,0 +1,342 @@
+#include "posix/key_decoder.h"
+
+#include <charconv>
+
+#include "console/cp437.h"
+
+namespace configqx {
+namespace {
+
+constexpr unsigned char kEsc = key::kEsc;
+constexpr unsigned char kBel = 7;
+constexpr std::size_t kMaxParams = 16;
+constexpr char kUnmappable = key::kUnmappable;
+// What the terminal sends around a paste: CSI 200 ~ and CSI 201 ~.
+constexpr std::string_view kPasteStartParams = "200";
+constexpr std::string_view kPasteEndMarker = "\x1b[201~";
+// The bytes the three of an X10 mouse report follow: CSI M.
+constexpr unsigned char kMouseFinal = 'M';
+constexpr std::size_t kMouseReportBytes = 3;
+
+// Parameter bytes, then intermediate bytes, of a CSI sequence.
+bool is_param(unsigned char b) {
+    return b >= 0x20 && b <= 0x3F;
+}
+bool is_final(unsigned char b) {
+    return b >= 0x40 && b <= 0x7E;
+}
+
+// The first number of a parameter string such as "5" or "1;5".
+int first_param(const std::string& params) {
+    int value = 0;
+    auto end = params.data() + params.size();
+    auto [ptr, ec] = std::from_chars(params.data(), end, value);
+    if (ec != std::errc() || ptr == params.data()) return -1;
+    return value;
+}
+
+char letter_key(unsigned char final_byte) {
+    switch (final_byte) {
+        case 'A': return scan::kUp;
+        case 'B': return scan::kDown;
+        case 'C': return scan::kRight;
+        case 'D': return scan::kLeft;
+        case 'H': return scan::kHome;
+        case 'F': return scan::kEnd;
+        case 'P': return scan::kF1;
+        case 'Q': return scan::kF2;
+        case 'R': return scan::kF3;
+        case 'S': return scan::kF4;
+        default: return 0;
+    }
+}
+
+// The keys of ESC [ n ~, by n.
+constexpr struct {
+    int n;
+    char key;
+} kTildeKeys[] = {
+    {1, scan::kHome},   {2, scan::kInsert},   {3, scan::kDelete}, {4, scan::kEnd},
+    {5, scan::kPageUp}, {6, scan::kPageDown}, {7, scan::kHome},   {8, scan::kEnd},
+    {11, scan::kF1},    {12, scan::kF2},      {13, scan::kF3},    {14, scan::kF4},
+    {15, scan::kF5},    {17, scan::kF6},      {18, scan::kF7},    {19, scan::kF8},
+    {20, scan::kF9},    {21, scan::kF10},     {23, scan::kF11},   {24, scan::kF12},
+};
+
+char tilde_key(int n) {
+    for (const auto& entry : kTildeKeys) {
+        if (entry.n == n) return entry.key;
+    }
+    return 0;
+}
+
+// The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
+char bracket_key(unsigned char final_byte) {
+    constexpr char kKeys[] = {scan::kF1, scan::kF2, scan::kF3, scan::kF4, scan::kF5};
+    return final_byte >= 'A' && final_byte <= 'E' ? kKeys[final_byte - 'A'] : 0;
+}
+
+}  // namespace
+
+void KeyDecoder::feed(std::string_view bytes, std::int64_t now_ms) {
+    for (char c : bytes) {
+        // A gap longer than the wait ends whatever was being read; a paste
+        // goes on until its end marker.
+        if (state_ != State::kGround && !in_paste_ &&
+            now_ms - last_byte_ms_ >= options_.escape_wait_ms) {
+            tick(now_ms);
+        }
+        last_byte_ms_ = now_ms;
+        feed_byte(static_cast<unsigned char>(c));
+    }
+}
+
+void KeyDecoder::tick(std::int64_t now_ms) {
+    if (!deadline() || now_ms < *deadline()) return;
+    if (state_ == State::kEscape) {
+        emit(std::string(1, static_cast<char>(kEsc)));
+        state_ = State::kGround;
+    } else {
+        abandon();
+    }
+}
+
+std::optional<std::int64_t> KeyDecoder::deadline() const {
+    if (state_ == State::kGround || in_paste_) return std::nullopt;
+    return last_byte_ms_ + options_.escape_wait_ms;
+}
+
+std::optional<std::string> KeyDecoder::next_key() {
+    if (keys_.empty()) return std::nullopt;
+    std::string key = std::move(keys_.front());
+    keys_.pop_front();
+    return key;
+}
+
+// An unfinished sequence is swallowed whole as a key we do not know; an
+// unfinished character as one we cannot show.
+void KeyDecoder::abandon() {
+    if (state_ == State::kUtf8) {
+        emit(std::string(1, kUnmappable));
+    } else if (state_ != State::kGround) {
+        emit_unknown();
+    }
+    state_ = State::kGround;
+}
+
+bool KeyDecoder::grow() {
+    if (++length_ <= kMaxSequenceBytes) return true;
+    abandon();
+    return false;
+}
+
+void KeyDecoder::ground(unsigned char b) {
+    if (b == kEsc) {
+        params_.clear();
+        params_overflow_ = false;
+        length_ = 0;
+        state_ = State::kEscape;
+    } else if (b == kDel || b == options_.erase_char) {
+        emit(std::string(1, key::kBackspace));
+    } else {
+        character(b);
+    }
+}
+
+void KeyDecoder::character(unsigned char b) {
+    if (options_.utf8 && b >= 0xC2 && b <= 0xF4) {
+        utf8_length_ = b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        utf8_left_ = utf8_length_ - 1;
+        code_point_ = b & (0xFF >> (utf8_length_ + 1));
+        state_ = State::kUtf8;
+    } else if (options_.utf8 && b >= 0x80) {
+        emit(std::string(1, kUnmappable));  // a byte that starts no character
+    } else {
+        emit(std::string(1, static_cast<char>(b)));
+    }
+}
+
+void KeyDecoder::feed_byte(unsigned char b) {
+    if (in_paste_) {
+        paste(b);
+        return;
+    }
+    switch (state_) {
+        case State::kGround: ground(b); return;
+        case State::kEscape: escape(b); return;
+        case State::kCsi: csi(b); return;
+        case State::kCsiBracket:
+            state_ = State::kGround;
+            bracket_key(b) != 0 ? emit_scan(bracket_key(b)) : emit_unknown();
+            return;
+        case State::kMouse:
+            // The three bytes are any bytes: button, column and row.
+            if (++length_ == kMouseReportBytes) {
+                state_ = State::kGround;
+                emit_unknown();
+            }
+            return;
+        case State::kSs3: ss3(b); return;
+        case State::kString:
+        case State::kStringEscape: string(b); return;
+        case State::kUtf8: utf8(b); return;
+    }
+}
+
+void KeyDecoder::escape(unsigned char b) {
+    switch (b) {
+        case '[': state_ = State::kCsi; break;
+        case 'O': state_ = State::kSs3; break;
+        case ']':  // OSC
+        case 'P':  // DCS
+        case '_':  // APC
+        case '^':  // PM
+        case 'X':  // SOS
+            state_ = State::kString;
+            break;
+        case kEsc:
+            emit(std::string(1, static_cast<char>(kEsc)));  // Esc, then a new start
+            return;
+        default:
+            emit_unknown();  // Alt with a key: no command of ours
+            state_ = State::kGround;
+            return;
+    }
+    ++length_;
+}
+
+void KeyDecoder::csi(unsigned char b) {
+    if (!grow()) {
+        ground(b);
+    } else if (b == '[' && length_ == 2) {
+        state_ = State::kCsiBracket;  // Linux console F1 to F5
+    } else if (b == kMouseFinal && length_ == 2) {
+        state_ = State::kMouse;
+        length_ = 0;
+    } else if (is_param(b)) {
+        add_param(b);
+    } else if (is_final(b)) {
+        finish_csi(b);
+    } else {
+        abandon();  // a control character breaks the sequence off
+        ground(b);
+    }
+}
+
+void KeyDecoder::add_param(unsigned char b) {
+    if (params_.size() < kMaxParams) {
+        params_ += static_cast<char>(b);
+    } else {
+        params_overflow_ = true;
+    }
+}
+
+void KeyDecoder::ss3(unsigned char b) {
+    if (!grow()) {
+        ground(b);
+    } else if (b >= '0' && b <= '9') {
+        add_param(b);
+    } else if (is_final(b)) {
+        finish_ss3(b);
+    } else {
+        abandon();
+        ground(b);
+    }
+}
+
+// A string runs to ST (Esc \) or BEL. An Esc that starts no ST ends the
+// string and starts a sequence of its own.
+void KeyDecoder::string(unsigned char b) {
+    if (state_ == State::kStringEscape) {
+        state_ = State::kGround;
+        emit_unknown();
+        if (b != '\\') {
+            ground(kEsc);
+            feed_byte(b);
+        }
+    } else if (!grow()) {
+        ground(b);
+    } else if (b == kBel) {
+        state_ = State::kGround;
+        emit_unknown();
+    } else if (b == kEsc) {
+        state_ = State::kStringEscape;
+    }
+}
+
+void KeyDecoder::utf8(unsigned char b) {
+    if ((b & 0xC0) != 0x80) {
+        abandon();
+        again(b);
+        return;
+    }
+    code_point_ = (code_point_ << 6) | (b & 0x3F);
+    if (--utf8_left_ == 0) finish_utf8();
+}
+
+// Inside a paste every byte is text, except the end marker.
+void KeyDecoder::paste(unsigned char b) {
+    if (b == static_cast<unsigned char>(kPasteEndMarker[paste_end_matched_])) {
+        if (++paste_end_matched_ < kPasteEndMarker.size()) return;
+        abandon();
+        in_paste_ = false;
+        paste_end_matched_ = 0;
+        emit(std::string(kPasteEnd));
+        return;
+    }
+    // What looked like the start of the end marker was pasted text.
+    for (std::size_t i = 0; i < paste_end_matched_; ++i) pasted(kPasteEndMarker[i]);
+    paste_end_matched_ = 0;
+    if (b == static_cast<unsigned char>(kPasteEndMarker[0])) {
+        paste_end_matched_ = 1;
+    } else {
+        pasted(b);
+    }
+}
+
+void KeyDecoder::pasted(unsigned char b) {
+    if (state_ == State::kUtf8) {
+        utf8(b);
+    } else if (b < 0x20 || b == kDel) {
+        emit_unknown();
+    } else {
+        character(b);
+    }
+}
+
+void KeyDecoder::finish_csi(unsigned char final_byte) {
+    state_ = State::kGround;
+    if (final_byte == '~' && params_ == kPasteStartParams) {
+        in_paste_ = true;
+        emit(std::string(kPasteStart));
+        return;
+    }
+    char key = 0;
+    if (params_overflow_) {
+        key = 0;
+    } else if (final_byte == '~') {
+        key = tilde_key(first_param(params_));
+    } else {
+        key = letter_key(final_byte);
+    }
+    key != 0 ? emit_scan(key) : emit_unknown();
+}
+
+void KeyDecoder::finish_ss3(unsigned char final_byte) {
+    state_ = State::kGround;
+    char key = params_overflow_ ? 0 : letter_key(final_byte);
+    key != 0 ? emit_scan(key) : emit_unknown();
+}
+
+void KeyDecoder::finish_utf8() {
+    state_ = State::kGround;
+    const std::uint32_t cp = code_point_;
+    const std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    bool valid = cp >= smallest[utf8_length_] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+    int ch = valid ? cp437_from_unicode(static_cast<char32_t>(cp)) : -1;
+    // Keys typed as UTF-8 are always characters above 127, never ASCII.
+    if (ch < 128) ch = static_cast<unsigned char>(kUnmappable);
+    emit(std::string(1, static_cast<char>(ch)));
+}
+
+}  // namespace configqx

@@ -1,0 +1,186 @@
+#include "posix/signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "exit_status.h"
+
+namespace configqx {
+namespace {
+
+int g_pipe[2] = {-1, -1};
+
+// Terminal state for the crash handler, written before it can run.
+int g_tty_in = -1;
+int g_tty_out = -1;
+termios g_settings{};
+char g_reset[128];
+std::size_t g_reset_length = 0;
+volatile sig_atomic_t g_have_terminal = 0;
+
+// The crash handler's own stack, so that a stack overflow still restores
+// the terminal.
+alignas(16) char g_crash_stack[64 * 1024];
+stack_t g_old_stack{};
+
+// Signals the program acts on without ending.
+constexpr int kKept[] = {SIGTSTP, SIGWINCH, SIGCONT};
+// Signals of a fault in the program itself, handled where they strike.
+constexpr int kCrashes[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+// Every other signal whose default action ends the process; the real-time
+// signals are added to them.
+constexpr int kEnding[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1,
+                           SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                           SIGXFSZ, SIGPIPE, SIGIO,     SIGPWR,  SIGSTKFLT};
+
+template <class Fn>
+void for_each_ending(Fn&& fn) {
+    for (int sig : kEnding) fn(sig);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) fn(sig);
+}
+
+void on_signal(int sig) {
+    int saved = errno;
+    unsigned char byte = static_cast<unsigned char>(sig);
+    [[maybe_unused]] ssize_t n = ::write(g_pipe[1], &byte, 1);
+    errno = saved;
+}
+
+void on_crash(int sig) {
+    if (g_have_terminal) {
+        [[maybe_unused]] ssize_t n = ::write(g_tty_out, g_reset, g_reset_length);
+        // At once: a terminal that takes no output must not hold the end.
+        ::tcflush(g_tty_in, TCIFLUSH);
+        ::tcsetattr(g_tty_in, TCSANOW, &g_settings);
+    }
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+// Signals that were ignored when the program started (nohup, a job started
+// in the background by a shell without job control): they stay ignored, as
+// the one who started the program asked.
+sigset_t g_ignored_at_start;
+
+void install(int sig, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = handler == on_crash ? SA_RESETHAND | SA_ONSTACK : SA_RESTART;
+    struct sigaction old {};
+    if (handler != on_crash && ::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) {
+        sigaddset(&g_ignored_at_start, sig);
+        return;
+    }
+    ::sigaction(sig, &action, nullptr);
+}
+
+void restore_default(int sig) {
+    if (sigismember(&g_ignored_at_start, sig) != 1) ::signal(sig, SIG_DFL);
+}
+
+// The default action, and the signal no longer blocked: raised, it acts at
+// once.
+void restore_default_unblocked(int sig) {
+    restore_default(sig);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+}  // namespace
+
+SignalWatch::SignalWatch() {
+    sigemptyset(&pending_);
+    sigemptyset(&g_ignored_at_start);
+    if (::pipe(g_pipe) == 0) {
+        for (int fd : g_pipe) {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        }
+    }
+    stack_t stack{};
+    stack.ss_sp = g_crash_stack;
+    stack.ss_size = sizeof g_crash_stack;
+    ::sigaltstack(&stack, &g_old_stack);
+    for (int sig : kKept) install(sig, on_signal);
+    for_each_ending([](int sig) { install(sig, on_signal); });
+    for (int sig : kCrashes) install(sig, on_crash);
+}
+
+SignalWatch::~SignalWatch() {
+    for (int sig : kKept) restore_default(sig);
+    for_each_ending(restore_default);
+    for (int sig : kCrashes) restore_default(sig);
+    ::sigaltstack(&g_old_stack, nullptr);
+    for (int& fd : g_pipe) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+}
+
+int SignalWatch::wake_fd() const {
+    return g_pipe[0];
+}
+
+void SignalWatch::collect() {
+    unsigned char bytes[64];
+    ssize_t n;
+    while ((n = ::read(g_pipe[0], bytes, sizeof bytes)) > 0) {
+        for (ssize_t i = 0; i < n; ++i) sigaddset(&pending_, bytes[i]);
+    }
+}
+
+bool SignalWatch::any_pending() const {
+    return !sigisemptyset(&pending_);
+}
+
+std::optional<int> SignalWatch::ending() const {
+    std::optional<int> found;
+    for_each_ending([&](int sig) {
+        if (!found && sigismember(&pending_, sig) == 1) found = sig;
+    });
+    return found;
+}
+
+bool SignalWatch::take(int sig) {
+    const bool was = sigismember(&pending_, sig) == 1;
+    sigdelset(&pending_, sig);
+    return was;
+}
+
+void SignalWatch::remember_terminal(int in_fd, int out_fd, const termios& settings,
+                                    const std::string& reset) {
+    g_have_terminal = 0;
+    g_tty_in = in_fd;
+    g_tty_out = out_fd;
+    g_settings = settings;
+    g_reset_length = std::min(reset.size(), sizeof g_reset);
+    std::memcpy(g_reset, reset.data(), g_reset_length);
+    g_have_terminal = 1;
+}
+
+void SignalWatch::forget_terminal() {
+    g_have_terminal = 0;
+}
+
+void stop_self() {
+    restore_default_unblocked(SIGTSTP);
+    ::raise(SIGTSTP);
+    // Running again: watch Ctrl-Z as before.
+    install(SIGTSTP, on_signal);
+}
+
+void die_of_signal(int sig) {
+    restore_default_unblocked(sig);
+    ::raise(sig);
+    // Only a signal whose default action does not end the process gets here.
+    ::_exit(kSignalStatusBase + sig);
+}
+
+}  // namespace configqx

@@ -1,0 +1,274 @@
+#include "windows/windows_console.h"
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <vector>
+
+#include "console/colours.h"
+#include "windows/console_keys.h"
+
+namespace configqx {
+namespace {
+
+// A closing window ends the program as a hang-up does on a terminal.
+constexpr int kHangUp = 1;
+// The system ends a closing program 5 seconds after the event; the console
+// is given back well before that.
+constexpr DWORD kCloseWaitMs = 4000;
+// The colour of a blank cell: the normal colour on black (background 0).
+constexpr WORD kBlankAttributes = colour::kNormal;
+// The PC timer ticks 18.2 times a second.
+constexpr double kMsPerTick = 1000.0 / 18.2;
+// Keys held down arrive as one event with a repeat count.
+constexpr int kMaxRepeat = 64;
+#ifndef ENABLE_VIRTUAL_TERMINAL_INPUT
+constexpr DWORD ENABLE_VIRTUAL_TERMINAL_INPUT = 0x0200;
+#endif
+
+std::atomic<int> control_signal{0};
+HANDLE control_wake = nullptr;
+HANDLE console_given_back = nullptr;
+
+ConsoleKeyEvent plain_event(const KEY_EVENT_RECORD& key) {
+    ConsoleKeyEvent event;
+    event.key_down = key.bKeyDown != FALSE;
+    event.virtual_key = key.wVirtualKeyCode;
+    event.scan_code = key.wVirtualScanCode;
+    event.character = static_cast<char16_t>(key.uChar.UnicodeChar);
+    event.control_keys = key.dwControlKeyState;
+    return event;
+}
+
+}  // namespace
+
+BOOL WINAPI ControlEvents::on_event(DWORD type) {
+    int sig = 0;
+    switch (type) {
+        case CTRL_C_EVENT: sig = SIGINT; break;
+        case CTRL_BREAK_EVENT: sig = SIGBREAK; break;
+        case CTRL_CLOSE_EVENT: sig = kHangUp; break;
+        default: return FALSE;  // log-off and shut-down: the default action
+    }
+    int none = 0;
+    control_signal.compare_exchange_strong(none, sig);
+    SetEvent(control_wake);
+    // After a close the system ends the process once this returns: wait
+    // until the key wait has ended the program and given the console back.
+    if (type == CTRL_CLOSE_EVENT) WaitForSingleObject(console_given_back, kCloseWaitMs);
+    return TRUE;
+}
+
+ControlEvents::ControlEvents() {
+    control_signal = 0;
+    control_wake = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    console_given_back = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    SetConsoleCtrlHandler(on_event, TRUE);
+}
+
+ControlEvents::~ControlEvents() {
+    SetConsoleCtrlHandler(on_event, FALSE);
+    console_restored();
+    CloseHandle(control_wake);
+    CloseHandle(console_given_back);
+    control_wake = console_given_back = nullptr;
+}
+
+HANDLE ControlEvents::wake_event() const {
+    return control_wake;
+}
+
+std::optional<int> ControlEvents::take() const {
+    int sig = control_signal.load();
+    if (sig == 0) return std::nullopt;
+    return sig;
+}
+
+void ControlEvents::console_restored() {
+    if (console_given_back != nullptr) SetEvent(console_given_back);
+}
+
+WindowsConsole::WindowsConsole(HANDLE input, HANDLE output) : input_(input), output_(output) {
+    modes_saved_ = GetConsoleMode(input_, &input_mode_) && GetConsoleMode(output_, &output_mode_);
+    GetConsoleCursorInfo(output_, &cursor_info_);
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (GetConsoleScreenBufferInfo(output_, &info)) {
+        attributes_ = info.wAttributes;
+        origin_ = {info.srWindow.Left, info.srWindow.Top};
+    }
+    if (modes_saved_) {
+        // Keys one at a time without echo; Ctrl-C stays a control event.
+        // Cursor keys as key events, not as terminal sequences.
+        DWORD in = input_mode_ | ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT;
+        in &= ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT |
+                                  ENABLE_VIRTUAL_TERMINAL_INPUT);
+        SetConsoleMode(input_, in);
+    }
+}
+
+WindowsConsole::~WindowsConsole() {
+    try {
+        finish();
+    } catch (...) {
+        // Never throw from a destructor; the console is restored below.
+    }
+    restore();
+}
+
+void WindowsConsole::start_up(int) {
+    // The set-up request clears the window; the first paint does it.
+    clear_pending_ = true;
+    model_.clear_screen();
+}
+
+char WindowsConsole::wait_key() {
+    auto key = read_key(Wait::kForKey, Cursor::kHidden);
+    return key && !key->empty() ? (*key)[0] : '\0';
+}
+
+std::string WindowsConsole::poll_key() {
+    return read_key(Wait::kBriefly, Cursor::kShown).value_or("");
+}
+
+void WindowsConsole::play_tone(int frequency_hz, double duration_ticks) {
+    tones_.push_back({frequency_hz, duration_ticks});
+}
+
+std::optional<std::string> WindowsConsole::read_key(Wait wait, Cursor cursor) {
+    const bool wait_for_ever = wait == Wait::kForKey;
+    const bool cursor_visible = cursor == Cursor::kShown;
+    const ULONGLONG give_up = GetTickCount64() + kPollWaitMs;
+    for (;;) {
+        if (!keys_.empty()) {
+            std::string key = std::move(keys_.front());
+            keys_.pop_front();
+            return key;
+        }
+        paint(cursor_visible);
+        const ULONGLONG now = GetTickCount64();
+        if (!wait_for_ever && now >= give_up) return std::nullopt;
+        wait_for_input(wait_for_ever ? INFINITE : static_cast<DWORD>(give_up - now));
+    }
+}
+
+void WindowsConsole::wait_for_input(DWORD timeout_ms) {
+    HANDLE handles[2] = {control_.wake_event(), input_};
+    const DWORD woken = WaitForMultipleObjects(2, handles, FALSE, timeout_ms);
+    if (auto sig = control_.take()) throw Interrupted{*sig};
+    if (woken == WAIT_FAILED) throw Interrupted{kHangUp};  // the console is gone
+    if (woken == WAIT_OBJECT_0 + 1) read_input();
+}
+
+void WindowsConsole::read_input() {
+    DWORD waiting = 0;
+    if (!GetNumberOfConsoleInputEvents(input_, &waiting)) throw Interrupted{kHangUp};
+    if (waiting == 0) return;
+    INPUT_RECORD records[64];
+    DWORD count = 0;
+    if (!ReadConsoleInputW(input_, records, std::min<DWORD>(waiting, 64), &count)) {
+        throw Interrupted{kHangUp};
+    }
+    for (DWORD i = 0; i < count; ++i) {
+        const INPUT_RECORD& record = records[i];
+        if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+            // The window moved or changed size: paint it all afresh at its
+            // top left.
+            CONSOLE_SCREEN_BUFFER_INFO info{};
+            if (GetConsoleScreenBufferInfo(output_, &info)) {
+                origin_ = {info.srWindow.Left, info.srWindow.Top};
+            }
+            clear_pending_ = true;
+            continue;
+        }
+        if (record.EventType != KEY_EVENT) continue;
+        auto key = console_key_text(plain_event(record.Event.KeyEvent));
+        if (!key) continue;
+        const int repeat = std::clamp<int>(record.Event.KeyEvent.wRepeatCount, 1, kMaxRepeat);
+        for (int r = 0; r < repeat; ++r) keys_.push_back(*key);
+    }
+}
+
+void WindowsConsole::paint(bool cursor_visible) {
+    if (clear_pending_) {
+        clear_pending_ = false;
+        clear_window();
+        picture_.invalidate();
+    }
+    if (auto rect = picture_.update(model_)) {
+        const int width = rect->right - rect->left + 1;
+        const int height = rect->bottom - rect->top + 1;
+        std::vector<CHAR_INFO> cells(static_cast<std::size_t>(width * height));
+        for (int row = 0; row < height; ++row) {
+            for (int col = 0; col < width; ++col) {
+                const WideCell& cell = picture_.at(rect->top + row + 1, rect->left + col + 1);
+                CHAR_INFO& out = cells[static_cast<std::size_t>(row * width + col)];
+                out.Char.UnicodeChar = static_cast<WCHAR>(cell.glyph);
+                out.Attributes = cell.attributes;
+            }
+        }
+        SMALL_RECT region{static_cast<SHORT>(origin_.X + rect->left),
+                          static_cast<SHORT>(origin_.Y + rect->top),
+                          static_cast<SHORT>(origin_.X + rect->right),
+                          static_cast<SHORT>(origin_.Y + rect->bottom)};
+        WriteConsoleOutputW(output_, cells.data(),
+                            {static_cast<SHORT>(width), static_cast<SHORT>(height)}, {0, 0},
+                            &region);
+    }
+    place_cursor(model_.cursor_row(), model_.cursor_column());
+    show_cursor(cursor_visible);
+    // After the paint, so that the screen shows what the tone is about.
+    // Beep sounds the very tone asked for, where a written "\a" gives only
+    // the bell sound; under Wine it rings the terminal's bell.
+    for (const Tone& tone : tones_) {
+        Beep(static_cast<DWORD>(std::clamp(tone.frequency_hz, 37, 32767)),
+             static_cast<DWORD>(tone.duration_ticks * kMsPerTick));
+    }
+    tones_.clear();
+}
+
+void WindowsConsole::clear_window() {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!GetConsoleScreenBufferInfo(output_, &info)) return;
+    const DWORD width = static_cast<DWORD>(info.srWindow.Right - info.srWindow.Left + 1);
+    for (SHORT y = info.srWindow.Top; y <= info.srWindow.Bottom; ++y) {
+        DWORD written = 0;
+        const COORD start{info.srWindow.Left, y};
+        FillConsoleOutputCharacterW(output_, L' ', width, start, &written);
+        FillConsoleOutputAttribute(output_, kBlankAttributes, width, start, &written);
+    }
+}
+
+void WindowsConsole::place_cursor(int row, int col) {
+    SetConsoleCursorPosition(output_, {static_cast<SHORT>(origin_.X + col - 1),
+                                       static_cast<SHORT>(origin_.Y + row - 1)});
+}
+
+void WindowsConsole::show_cursor(bool visible) {
+    if (cursor_shown_ == visible) return;
+    cursor_shown_ = visible;
+    CONSOLE_CURSOR_INFO info = cursor_info_;
+    if (info.dwSize == 0) info.dwSize = 25;
+    info.bVisible = visible ? TRUE : FALSE;
+    SetConsoleCursorInfo(output_, &info);
+}
+
+void WindowsConsole::finish() {
+    if (finished_) return;
+    finished_ = true;
+    paint(true);
+    const CellPosition prompt = prompt_position(model_);
+    place_cursor(prompt.row, prompt.col);
+    restore();
+}
+
+void WindowsConsole::restore() {
+    if (modes_saved_) {
+        SetConsoleMode(input_, input_mode_);
+        SetConsoleMode(output_, output_mode_);
+    }
+    if (cursor_info_.dwSize != 0) SetConsoleCursorInfo(output_, &cursor_info_);
+    SetConsoleTextAttribute(output_, attributes_);
+    control_.console_restored();
+}
+
+}  // namespace configqx

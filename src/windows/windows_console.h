@@ -1,0 +1,98 @@
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/console_picture.h"
+#include "console/model_console.h"
+#include "console/text_console.h"
+
+namespace configqx {
+
+// Ctrl-C, Ctrl-Break and the closing window, caught by a console control
+// handler. The handler runs on a thread of its own: it only records the
+// event and wakes the key wait, which ends the program the normal way.
+class ControlEvents {
+  public:
+    ControlEvents();
+    ~ControlEvents();
+    ControlEvents(const ControlEvents&) = delete;
+    ControlEvents& operator=(const ControlEvents&) = delete;
+
+    // Signalled once a control event arrived.
+    HANDLE wake_event() const;
+    // The signal number the event stands for, once one arrived.
+    std::optional<int> take() const;
+    // Lets a closing window go once the console is given back.
+    void console_restored();
+
+    // The control handler, called by the system on a thread of its own.
+    static BOOL WINAPI on_event(DWORD type);
+};
+
+// The console of a Windows console window (or Windows Terminal): the
+// screen model painted with WriteConsoleOutputW over the rectangle that
+// changed, at the top left of the visible window, keys read with
+// ReadConsoleInputW, tones played with Beep. No second screen buffer: what
+// the program showed stays in the window after the end.
+class WindowsConsole : public ModelConsole {
+  public:
+    WindowsConsole(HANDLE input, HANDLE output);
+    ~WindowsConsole() override;
+    WindowsConsole(const WindowsConsole&) = delete;
+    WindowsConsole& operator=(const WindowsConsole&) = delete;
+
+    char wait_key() override;
+    std::string poll_key() override;
+    void play_tone(int frequency_hz, double duration_ticks) override;
+    void start_up(int mode) override;
+    void after_tone(int, int) override {}
+    void before_error() override {}
+
+    // Paints the last changes, puts the cursor below what the program left
+    // and gives back the console's modes, cursor and colours as they were.
+    // Runs once; the destructor calls it too.
+    void finish();
+
+  private:
+    std::optional<std::string> read_key(Wait wait, Cursor cursor);
+    void paint(bool cursor_visible);
+    void clear_window();
+    void place_cursor(int row, int col);
+    void show_cursor(bool visible);
+    void wait_for_input(DWORD timeout_ms);
+    void read_input();
+    void restore();
+
+    HANDLE input_;
+    HANDLE output_;
+    DWORD input_mode_ = 0;
+    DWORD output_mode_ = 0;
+    bool modes_saved_ = false;
+    CONSOLE_CURSOR_INFO cursor_info_{};
+    WORD attributes_ = 7;
+    COORD origin_{0, 0};
+    ControlEvents control_;
+    ConsolePicture picture_;
+    std::deque<std::string> keys_;
+    bool clear_pending_ = false;
+    std::optional<bool> cursor_shown_;
+    struct Tone {
+        int frequency_hz;
+        double duration_ticks;
+    };
+    std::vector<Tone> tones_;
+    bool finished_ = false;
+};
+
+}  // namespace configqx

@@ -1,0 +1,677 @@
+#include "launcher/launcher_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "launcher/launcher_format.h"
+#include "support/config_bits.h"
+#include "support/faulty_sys_calls.h"
+#include "support/temp_dir.h"
+
+namespace configqx {
+namespace {
+
+using testing::Call;
+using testing::FaultySysCalls;
+using testing::TempDirectory;
+
+std::string codes(const LaunchConfig& c) {
+    // In file order, with '_' for an empty code, so every case is visible.
+    std::string out;
+    for (const std::string* code :
+         {&c.file_store, &c.cad_store, &c.graphics_printer, &c.screen_mode, &c.printer_toggle,
+          &c.zenith_toggle, &c.description_toggle}) {
+        out += code->empty() ? "_" : *code;
+    }
+    return out;
+}
+
+LaunchConfig all_set() {
+    LaunchConfig c;
+    c.file_store = "b";
+    c.cad_store = "1";
+    c.graphics_printer = "9";
+    c.screen_mode = "e";
+    c.printer_toggle = "p";
+    c.zenith_toggle = "z";
+    c.description_toggle = "d";
+    return c;
+}
+
+constexpr const char* kOldLine = "qx-terr a\r\n";
+constexpr const char* kNewLine = "qx-terr b19epzd\r\n";  // of all_set()
+
+TEST(LauncherReload, TableOfFiles) {
+    const struct {
+        const char* name;
+        std::string content;
+        ReloadOutcome outcome;
+        const char* codes;  // after the reload, starting from all codes set
+    } cases[] = {
+        {"saved line", "qx-terr ae\r\n", ReloadOutcome::kLoaded, "a__e___"},
+        {"every switch", "qx-terr b19epzd\r\n", ReloadOutcome::kLoaded, "b19epzd"},
+        {"command word alone", "qx-terr \r\n", ReloadOutcome::kLoaded, "_______"},
+        {"eight characters", "qx-terrb\r\n", ReloadOutcome::kLoaded, "_______"},
+        {"short line", "ab2\r\n", ReloadOutcome::kLoaded, "_______"},
+        {"empty first line", "\r\nqx-terr ae\r\n", ReloadOutcome::kLoaded, "_______"},
+        {"capitals", "qx-terr AE\r\n", ReloadOutcome::kLoaded, "a__e___"},
+        {"2ab", "qx-terr 2ab\r\n", ReloadOutcome::kLoaded, "b______"},
+        {"ba", "qx-terr ba\r\n", ReloadOutcome::kLoaded, "b______"},
+        {"b2", "qx-terr b2\r\n", ReloadOutcome::kLoaded, "b______"},
+        {"2a", "qx-terr 2a\r\n", ReloadOutcome::kLoaded, "a______"},
+        {"switches in the command word", "ab19epzdx\r\n", ReloadOutcome::kLoaded, "_______"},
+        {"other command word", "RUN-IT  e9\r\n", ReloadOutcome::kLoaded, "__9e___"},
+        {"no switches", "qx-terr 3x/ 0  \r\n", ReloadOutcome::kLoaded, "_______"},
+        {"several lines", "qx-terr e\r\nqx-terr b19pzd\r\n", ReloadOutcome::kLoaded, "___e___"},
+        {"no line end", "qx-terr 9z", ReloadOutcome::kLoaded, "__9__z_"},
+        {"LF only", "qx-terr p\nqx-terr d\n", ReloadOutcome::kLoaded, "____p__"},
+        {"CR only", "qx-terr p\rqx-terr d\r", ReloadOutcome::kLoaded, "____p__"},
+        {"zero bytes", "", ReloadOutcome::kFailed, "b19epzd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDirectory dir;
+        dir.write("QXS.BAT", c.content);
+        LaunchConfig config = all_set();
+        PosixSysCalls sys;
+        EXPECT_EQ(reload_launcher(config, sys), c.outcome);
+        EXPECT_EQ(codes(config), c.codes);
+        EXPECT_EQ(config.key_name, "QXS");
+    }
+}
+
+TEST(LauncherReload, MissingFileKeepsEveryCode) {
+    TempDirectory dir;
+    LaunchConfig config = all_set();
+    PosixSysCalls sys;
+    EXPECT_EQ(reload_launcher(config, sys), ReloadOutcome::kMissing);
+    EXPECT_EQ(config, all_set());
+}
+
+TEST(LauncherReload, ThingsThatAreNoReadableFileFail) {
+    TempDirectory dir;
+    PosixSysCalls sys;
+    LaunchConfig config;
+    ASSERT_EQ(::mkdir("QXS.BAT", 0755), 0);
+    EXPECT_EQ(reload_launcher(config, sys), ReloadOutcome::kFailed);
+    ASSERT_EQ(::rmdir("QXS.BAT"), 0);
+    ASSERT_EQ(::mkfifo("QXS.BAT", 0644), 0);  // must not block
+    EXPECT_EQ(reload_launcher(config, sys), ReloadOutcome::kFailed);
+}
+
+TEST(LauncherReload, FailuresOfEachCallTakeTheErrorRouteAndInterruptionsAreRetried) {
+    const struct {
+        Call call;
+        int error;
+        ReloadOutcome outcome;
+    } cases[] = {
+        {Call::kOpen, EACCES, ReloadOutcome::kFailed},
+        {Call::kOpen, EIO, ReloadOutcome::kFailed},
+        {Call::kOpen, ENOENT, ReloadOutcome::kMissing},
+        {Call::kStatus, EIO, ReloadOutcome::kFailed},
+        {Call::kRead, EIO, ReloadOutcome::kFailed},
+        {Call::kOpen, EINTR, ReloadOutcome::kLoaded},
+        {Call::kRead, EINTR, ReloadOutcome::kLoaded},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.call) * 1000 + c.error);
+        TempDirectory dir;
+        dir.write("QXS.BAT", "qx-terr e\r\n");
+        FaultySysCalls sys;
+        sys.fail(c.call, 1, c.error);
+        LaunchConfig config;
+        EXPECT_EQ(reload_launcher(config, sys), c.outcome);
+        EXPECT_EQ(config.screen_mode, c.outcome == ReloadOutcome::kLoaded ? "e" : "");
+    }
+}
+
+TEST(LauncherReload, ReadsOnlyTheFirstLineOfAHugeFileInSmallSteps) {
+    TempDirectory dir;
+    // A first line of 3 MiB with its switch at the end, then 3 MiB more.
+    std::string content =
+        "qx-terr " + std::string(3 << 20, 'x') + "e\r\n" + std::string(3 << 20, 'b');
+    dir.write("QXS.BAT", content);
+    FaultySysCalls sys;
+    LaunchConfig config;
+    EXPECT_EQ(reload_launcher(config, sys), ReloadOutcome::kLoaded);
+    EXPECT_EQ(codes(config), "___e___");
+    // It stopped soon after the line end instead of reading to the end.
+    EXPECT_LT(sys.count(Call::kRead), 30);
+}
+
+TEST(LauncherReload, RefusesNamesThatAreNoKeyName) {
+    TempDirectory dir;
+    PosixSysCalls sys;
+    for (const char* name : {"../QXS", "qxs", "", "TOOLONGNAME", "A/B"}) {
+        LaunchConfig config;
+        config.key_name = name;
+        EXPECT_EQ(reload_launcher(config, sys), ReloadOutcome::kFailed) << name;
+        EXPECT_FALSE(save_launcher(config, sys)) << name;
+    }
+    EXPECT_EQ(dir.listing(), "");
+}
+
+TEST(LauncherSave, ExactBytes) {
+    LaunchConfig ae;
+    ae.file_store = "a";
+    ae.screen_mode = "e";
+    const struct {
+        LaunchConfig config;
+        std::string bytes;
+    } cases[] = {
+        {LaunchConfig{}, "qx-terr \r\n"},
+        {ae, "qx-terr ae\r\n"},
+        {all_set(), "qx-terr b19epzd\r\n"},
+    };
+    for (const auto& c : cases) {
+        TempDirectory dir;
+        PosixSysCalls sys;
+        ASSERT_TRUE(save_launcher(c.config, sys));
+        EXPECT_EQ(dir.read("QXS.BAT"), c.bytes);
+        EXPECT_EQ(dir.listing(), "QXS.BAT");
+    }
+}
+
+TEST(LauncherSave, EveryCombinationOfCodesReadsBackAsSaved) {
+    TempDirectory dir;
+    PosixSysCalls sys;
+    for (int bits = 0; bits < 256; ++bits) {
+        LaunchConfig saved = testing::config_from_bits(static_cast<std::uint8_t>(bits));
+        saved.key_name = "RT";
+        ASSERT_TRUE(save_launcher(saved, sys));
+        LaunchConfig loaded = all_set();
+        loaded.key_name = "RT";
+        ASSERT_EQ(reload_launcher(loaded, sys), ReloadOutcome::kLoaded);
+        ASSERT_EQ(loaded, saved) << dir.read("RT.BAT");
+    }
+}
+
+TEST(LauncherSave, ReplacesAnExistingFileAndKeepsItsPermissionBits) {
+    TempDirectory dir;
+    dir.write("QXS.BAT", "qx-terr b19epzd\r\nREM second line\r\n");
+    ASSERT_EQ(::chmod("QXS.BAT", 0640), 0);
+    PosixSysCalls sys;
+    ASSERT_TRUE(save_launcher(LaunchConfig{}, sys));
+    EXPECT_EQ(dir.read("QXS.BAT"), "qx-terr \r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat("QXS.BAT", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(dir.listing(), "QXS.BAT");
+}
+
+TEST(LauncherSave, NewFileGetsTheUsualModeLessTheUmask) {
+    TempDirectory dir;
+    mode_t old = ::umask(027);
+    PosixSysCalls sys;
+    bool ok = save_launcher(LaunchConfig{}, sys);
+    ::umask(old);
+    ASSERT_TRUE(ok);
+    struct stat st {};
+    ASSERT_EQ(::stat("QXS.BAT", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// DOS names know no case: a case variant is the launcher file, the exact
+// name first, then the variants in byte order; nothing is put beside them.
+TEST(LauncherFile, CaseVariantsOfTheName) {
+    const struct {
+        std::vector<std::string> names;  // each holds a line with its own switch
+        const char* chosen;
+        const char* listing_after_save;
+    } cases[] = {
+        {{"qxs.bat"}, "qxs.bat", "qxs.bat"},
+        {{"qxs.bat", "Qxs.Bat", "QXS.bat"}, "QXS.bat", "QXS.bat Qxs.Bat qxs.bat"},
+        {{"qxs.bat", "QXS.BAT"}, "QXS.BAT", "QXS.BAT qxs.bat"},
+        {{"qxs.ba", "xqxs.bat"}, "QXS.BAT", "QXS.BAT qxs.ba xqxs.bat"},
+    };
+    const std::string switches = "29e";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        TempDirectory dir;
+        std::map<std::string, std::string> lines;
+        for (std::size_t i = 0; i < c.names.size(); ++i) {
+            lines[c.names[i]] = std::string("qx-terr ") + switches[i] + "\r\n";
+            dir.write(c.names[i], lines[c.names[i]]);
+        }
+        PosixSysCalls sys;
+        LaunchConfig config;
+        const bool exists = lines.count(c.chosen) > 0;
+        ASSERT_EQ(reload_launcher(config, sys),
+                  exists ? ReloadOutcome::kLoaded : ReloadOutcome::kMissing);
+        if (exists) {
+            EXPECT_EQ(launcher_line(config), lines[c.chosen]);
+        }
+        ASSERT_TRUE(save_launcher(all_set(), sys));
+        EXPECT_EQ(dir.listing(), c.listing_after_save);
+        EXPECT_EQ(dir.read(c.chosen), kNewLine);
+        for (const auto& [name, line] : lines) {
+            if (name != c.chosen) {
+                EXPECT_EQ(dir.read(name), line) << name;
+            }
+        }
+    }
+}
+
+TEST(LauncherFile, AFolderThatMayNotBeListedHasNoCaseVariants) {
+    TempDirectory dir;
+    FaultySysCalls sys;
+    sys.fail(Call::kListDirectory, 1, EACCES, 3);
+    LaunchConfig config = all_set();
+    EXPECT_EQ(reload_launcher(config, sys), ReloadOutcome::kMissing);
+    EXPECT_EQ(config, all_set());
+    ASSERT_TRUE(save_launcher(all_set(), sys));
+    EXPECT_EQ(dir.read("QXS.BAT"), kNewLine);
+    sys.fail(Call::kListDirectory, 1, EIO, 9);  // any other failure is one
+    config.key_name = "QX";
+    EXPECT_EQ(reload_launcher(config, sys), ReloadOutcome::kFailed);
+    EXPECT_FALSE(save_launcher(config, sys));
+}
+
+// Where the owner cannot be given to a new file (a share that refuses
+// chown), the line is written in place, so the file keeps its owner.
+TEST(LauncherSave, OwnerThatCannotBeGivenBackTakesTheWriteInPlace) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another owner";
+    TempDirectory dir;
+    dir.write("QXS.BAT", kOldLine);
+    ASSERT_EQ(::chown("QXS.BAT", 65534, 65534), 0);
+    FaultySysCalls sys;
+    sys.fail(Call::kSetOwner, 1, EPERM);
+    ASSERT_TRUE(save_launcher(all_set(), sys));
+    EXPECT_EQ(sys.failed(), Call::kSetOwner);
+    EXPECT_EQ(sys.count(Call::kTruncate), 1);  // the write in place
+    EXPECT_EQ(dir.read("QXS.BAT"), kNewLine);
+    EXPECT_EQ(dir.listing(), "QXS.BAT");
+    struct stat st {};
+    ASSERT_EQ(::stat("QXS.BAT", &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+}
+
+TEST(LauncherSave, WritesThroughSymbolicLinks) {
+    // Each case: the links to make, name then what it holds; QXS.BAT is one.
+    const std::vector<std::vector<std::pair<std::string, std::string>>> cases = {
+        {{"QXS.BAT", "real/TARGET.BAT"}},
+        {{"QXS.BAT", "L2"}, {"L2", "real/../real/TARGET.BAT"}},    // a link to a link
+        {{"QXS.BAT", "FOLDER/TARGET.BAT"}, {"FOLDER", "./real"}},  // a folder that is a link
+        {{"QXS.BAT", "real/NEXT.BAT"}, {"real/NEXT.BAT", "../real/TARGET.BAT"}},
+        {{"QXS.BAT", "@/real/TARGET.BAT"}},  // absolute: '@' is the folder
+    };
+    for (const auto& links : cases) {
+        SCOPED_TRACE(links.back().second);
+        TempDirectory dir;
+        ASSERT_EQ(::mkdir("real", 0755), 0);
+        dir.write("real/TARGET.BAT", "old\r\n");
+        for (auto [name, text] : links) {
+            if (text.starts_with('@')) text = dir.path().string() + text.substr(1);
+            ASSERT_EQ(::symlink(text.c_str(), name.c_str()), 0);
+        }
+        PosixSysCalls sys;
+        ASSERT_TRUE(save_launcher(all_set(), sys));
+        struct stat st {};
+        ASSERT_EQ(::lstat("QXS.BAT", &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        EXPECT_EQ(dir.read("real/TARGET.BAT"), "qx-terr b19epzd\r\n");
+        // The temporary file was made and renamed beside the target.
+        std::size_t beside = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("real")) {
+            beside += entry.path().filename() != "NEXT.BAT";
+        }
+        EXPECT_EQ(beside, 1u);
+    }
+}
+
+TEST(LauncherSave, ReadOnlyOrOddTargetsFailAndStayAsTheyAre) {
+    PosixSysCalls sys;
+    {
+        TempDirectory dir;  // no write bit: read-only even for root
+        dir.write("QXS.BAT", "qx-terr a\r\n");
+        ASSERT_EQ(::chmod("QXS.BAT", 0444), 0);
+        EXPECT_FALSE(save_launcher(all_set(), sys));
+        EXPECT_EQ(dir.read("QXS.BAT"), "qx-terr a\r\n");
+        EXPECT_EQ(dir.listing(), "QXS.BAT");
+    }
+    {
+        TempDirectory dir;
+        ASSERT_EQ(::mkdir("QXS.BAT", 0755), 0);
+        EXPECT_FALSE(save_launcher(all_set(), sys));
+        EXPECT_EQ(dir.listing(), "QXS.BAT");
+    }
+    {
+        TempDirectory dir;
+        ASSERT_EQ(::symlink("/dev/null", "QXS.BAT"), 0);
+        EXPECT_FALSE(save_launcher(all_set(), sys));
+        EXPECT_EQ(dir.listing(), "QXS.BAT");
+    }
+    {
+        TempDirectory dir;  // a loop of links names no file either
+        ASSERT_EQ(::symlink("QXS.BAT", "QXS.BAT"), 0);
+        FileFailure why;
+        EXPECT_FALSE(save_launcher(all_set(), sys, &why));
+        EXPECT_EQ(why.cause, std::strerror(ELOOP));
+        EXPECT_EQ(dir.listing(), "QXS.BAT");
+    }
+    {
+        TempDirectory dir;  // a dangling link names no file to write through
+        ASSERT_EQ(::symlink("nowhere/X.BAT", "QXS.BAT"), 0);
+        EXPECT_FALSE(save_launcher(all_set(), sys));
+        EXPECT_EQ(dir.listing(), "QXS.BAT");
+    }
+}
+
+TEST(LauncherSave, EveryFailingStepLeavesTheOldFileAndNoTemporaryFile) {
+    const struct {
+        Call call;
+        int error;
+        bool saved;  // the save gets past this failure
+    } faults[] = {
+        {Call::kLinkStatus, EIO, false},
+        {Call::kMayWrite, EACCES, false},
+        {Call::kOpen, ENOSPC, false},
+        {Call::kOpen, EROFS, false},
+        {Call::kOpen, EACCES, true},  // the folder takes no new file: written in place
+        {Call::kWriteAt, ENOSPC, false},
+        {Call::kWriteAt, EIO, false},
+        {Call::kSetPermissions, EPERM, true},  // no Unix permissions there
+        {Call::kSetPermissions, ENOSYS, true},
+        {Call::kSetPermissions, EOPNOTSUPP, true},
+        {Call::kSetPermissions, EIO, false},
+        {Call::kSync, EIO, false},
+        {Call::kClose, EIO, false},
+        {Call::kRename, EIO, false},
+        {Call::kRename, EROFS, false},
+    };
+    for (const auto& f : faults) {
+        SCOPED_TRACE(std::string(testing::call_name(f.call)) + " " + std::strerror(f.error));
+        TempDirectory dir;
+        dir.write("QXS.BAT", kOldLine);
+        ASSERT_EQ(::chmod("QXS.BAT", 0664), 0);  // so that the new file needs its bits set
+        mode_t mask = ::umask(022);
+        FaultySysCalls sys;
+        sys.fail(f.call, 1, f.error);
+        FileFailure why;
+        const bool saved = save_launcher(all_set(), sys, &why);
+        ::umask(mask);
+        EXPECT_EQ(sys.failed(), f.call);
+        EXPECT_EQ(saved, f.saved);
+        EXPECT_EQ(dir.read("QXS.BAT"), f.saved ? kNewLine : kOldLine);
+        EXPECT_EQ(dir.listing(), "QXS.BAT");
+        if (!saved) {
+            EXPECT_EQ(why.cause, std::strerror(f.error));
+        }
+        struct stat st {};
+        ASSERT_EQ(::stat("QXS.BAT", &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, f.saved && f.call == Call::kSetPermissions ? 0644u : 0664u);
+    }
+}
+
+// What the file holds after a save whose step failed.
+enum class Holds { kOld, kNewButFailed, kNewSaved };
+
+struct Step {
+    Call call;
+    Holds on_failure;
+    int gets_past = 0;  // an error after which the save still succeeds
+};
+
+struct Way {
+    const char* name;
+    // Sets up the directory so that the save takes the way.
+    void (*prepare)(TempDirectory&);
+    // Every call of a good save, in order, and what a failure of it leaves.
+    std::vector<Step> steps;
+};
+
+void no_file(TempDirectory&) {}
+
+void plain_file(TempDirectory& dir) {
+    dir.write("QXS.BAT", kOldLine);
+}
+
+void hard_linked_file(TempDirectory& dir) {
+    dir.write("QXS.BAT", kOldLine);
+    ASSERT_EQ(::link("QXS.BAT", "OTHER.BAT"), 0);
+}
+
+// Every call of each way of saving, in turn, failing with each error a disk
+// gives: DISK ERROR with the old line, or with the new one complete where
+// only a sync after it failed; never a mix, never a temporary file left.
+TEST(LauncherSave, EachCallOfEachWayFailingInTurn) {
+    const Way ways[] = {
+        {"atomic replace",
+         plain_file,
+         {
+             {Call::kLinkStatus, Holds::kOld},
+             {Call::kMayWrite, Holds::kOld},
+             // The folder, to sync it later, and the temporary file; a folder
+             // that refuses either takes the write in place.
+             {Call::kOpen, Holds::kOld, EACCES},
+             {Call::kOpen, Holds::kOld, EACCES},
+             {Call::kStatus, Holds::kOld},
+             {Call::kListDirectory, Holds::kNewSaved},  // leftovers: best effort
+             {Call::kWriteAt, Holds::kOld},
+             {Call::kSync, Holds::kOld},
+             {Call::kClose, Holds::kOld},
+             {Call::kRename, Holds::kOld},
+             {Call::kSync, Holds::kNewButFailed},  // the folder
+             {Call::kClose, Holds::kNewButFailed},
+         }},
+        {"atomic creation",
+         no_file,
+         {
+             {Call::kLinkStatus, Holds::kOld},
+             // Case variants; a folder that may not be listed shows none.
+             {Call::kListDirectory, Holds::kOld, EACCES},
+             {Call::kOpen, Holds::kOld},
+             {Call::kOpen, Holds::kOld},
+             {Call::kStatus, Holds::kOld},
+             {Call::kListDirectory, Holds::kNewSaved},
+             {Call::kWriteAt, Holds::kOld},
+             {Call::kSync, Holds::kOld},
+             {Call::kClose, Holds::kOld},
+             {Call::kRename, Holds::kOld},
+             {Call::kSync, Holds::kNewButFailed},
+             {Call::kClose, Holds::kNewButFailed},
+         }},
+        {"write in place",
+         hard_linked_file,
+         {
+             {Call::kLinkStatus, Holds::kOld},
+             {Call::kMayWrite, Holds::kOld},
+             {Call::kOpen, Holds::kOld},
+             {Call::kStatus, Holds::kOld},
+             {Call::kRead, Holds::kOld},  // the old bytes, to put back on failure
+             {Call::kRead, Holds::kOld},
+             {Call::kWriteAt, Holds::kOld},
+             {Call::kTruncate, Holds::kOld},
+             {Call::kSync, Holds::kNewButFailed},
+             {Call::kClose, Holds::kNewButFailed},
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        {
+            TempDirectory dir;
+            way.prepare(dir);
+            FaultySysCalls counting;
+            ASSERT_TRUE(save_launcher(all_set(), counting));
+            std::vector<Call> expected;
+            for (const Step& step : way.steps) expected.push_back(step.call);
+            ASSERT_EQ(counting.calls(), expected);
+        }
+        for (std::size_t nth = 1; nth <= way.steps.size(); ++nth) {
+            const Step& step = way.steps[nth - 1];
+            for (int error : {ENOSPC, EIO, EACCES, EROFS, EINTR}) {
+                SCOPED_TRACE("call " + std::to_string(nth) + " (" + testing::call_name(step.call) +
+                             ") " + std::strerror(error));
+                TempDirectory dir;
+                way.prepare(dir);
+                const std::string old = dir.read("QXS.BAT");
+                const bool had_file = dir.exists("QXS.BAT");
+                const std::string names = dir.listing();
+                FaultySysCalls sys;
+                sys.fail_call_number(static_cast<int>(nth), error);
+                FileFailure why;
+                const bool saved = save_launcher(all_set(), sys, &why);
+                // An interrupted call is made again.
+                const bool goes_on = error == EINTR || step.on_failure == Holds::kNewSaved ||
+                                     error == step.gets_past;
+                EXPECT_EQ(saved, goes_on);
+                const bool new_line = goes_on || step.on_failure == Holds::kNewButFailed;
+                EXPECT_EQ(dir.read("QXS.BAT"), new_line ? kNewLine : old);
+                // Never a temporary file left.
+                EXPECT_EQ(dir.listing(), new_line && !had_file ? "QXS.BAT" : names);
+                if (way.prepare == hard_linked_file) {
+                    EXPECT_EQ(dir.read("OTHER.BAT"), dir.read("QXS.BAT"));
+                }
+                if (!saved) {
+                    EXPECT_EQ(why.file, "QXS.BAT");
+                    EXPECT_EQ(why.cause, std::strerror(error));
+                }
+            }
+        }
+    }
+}
+
+// Someone who may change the folder swaps the file for a link between the
+// checks and the open of the write in place: the link is not followed.
+class SwapsTheFileForALink : public PosixSysCalls {
+  public:
+    int open(const std::string& path, OpenPurpose purpose, std::uint32_t permissions) override {
+        if (purpose == OpenPurpose::kWriteInPlace) {
+            ::unlink(path.c_str());
+            if (::symlink("VICTIM.BAT", path.c_str()) != 0) return -1;
+        }
+        return PosixSysCalls::open(path, purpose, permissions);
+    }
+};
+
+TEST(LauncherSave, AFileSwappedForALinkBeforeTheWriteInPlaceIsNotWrittenThrough) {
+    TempDirectory dir;
+    hard_linked_file(dir);
+    dir.write("VICTIM.BAT", "precious\r\n");
+    SwapsTheFileForALink sys;
+    FileFailure why;
+    EXPECT_FALSE(save_launcher(all_set(), sys, &why));
+    EXPECT_EQ(why.cause, std::strerror(ELOOP));
+    EXPECT_EQ(dir.read("VICTIM.BAT"), "precious\r\n");
+    EXPECT_EQ(dir.read("OTHER.BAT"), kOldLine);
+}
+
+TEST(LauncherSave, AWriteInPlaceThatFailsPartWayPutsTheOldBytesBack) {
+    for (const char* old : {"qx-terr a\r\n", "qx-terr 2ep\r\nREM a longer second line\r\n"}) {
+        for (Call call : {Call::kWriteAt, Call::kTruncate}) {
+            SCOPED_TRACE(std::string(old) + testing::call_name(call));
+            TempDirectory dir;
+            dir.write("QXS.BAT", old);
+            ASSERT_EQ(::link("QXS.BAT", "OTHER.BAT"), 0);
+            FaultySysCalls sys;
+            sys.limit_writes(5);
+            sys.fail(call, call == Call::kWriteAt ? 2 : 1, EIO);  // after 5 bytes of the line
+            EXPECT_FALSE(save_launcher(all_set(), sys));
+            EXPECT_EQ(dir.read("QXS.BAT"), old);
+            EXPECT_EQ(dir.read("OTHER.BAT"), old);
+        }
+    }
+}
+
+TEST(LauncherSave, InterruptedCallsAndShortWritesAreCompleted) {
+    for (Call call : {Call::kOpen, Call::kWriteAt, Call::kSync, Call::kLinkStatus,
+                      Call::kListDirectory, Call::kRename, Call::kStatus}) {
+        SCOPED_TRACE(testing::call_name(call));
+        TempDirectory dir;
+        FaultySysCalls sys;
+        sys.fail(call, 1, EINTR, 2);
+        sys.limit_writes(3);
+        ASSERT_TRUE(save_launcher(all_set(), sys));
+        EXPECT_EQ(sys.failed(), call);
+        EXPECT_EQ(dir.read("QXS.BAT"), kNewLine);
+        EXPECT_EQ(dir.listing(), "QXS.BAT");
+    }
+}
+
+// The new line is in place but its rename may not survive a crash: that is
+// no success, so DISK ERROR, with the file holding the new line complete.
+TEST(LauncherSave, DirectorySyncFailureIsReportedWithTheNewLineInPlace) {
+    TempDirectory dir;
+    dir.write("QXS.BAT", kOldLine);
+    FaultySysCalls sys;
+    sys.fail(Call::kSync, 2, EIO);  // the second sync is the directory's
+    EXPECT_FALSE(save_launcher(all_set(), sys));
+    EXPECT_EQ(dir.read("QXS.BAT"), kNewLine);
+    EXPECT_EQ(dir.listing(), "QXS.BAT");
+}
+
+// Runs `save` in a child process as the nobody user. Nothing when no such
+// user can be had; otherwise whether the save succeeded.
+std::optional<bool> save_as_nobody() {
+    if (::geteuid() != 0) {
+        PosixSysCalls sys;
+        return save_launcher(LaunchConfig{}, sys);
+    }
+    pid_t child = ::fork();
+    if (child < 0) return std::nullopt;
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+        PosixSysCalls sys;
+        ::_exit(save_launcher(LaunchConfig{}, sys) ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 3) return std::nullopt;
+    return WEXITSTATUS(status) == 1;
+}
+
+// A folder the user may write but not read cannot be opened to sync it, so
+// a replace there could not be made to last: the save sees that before it
+// changes anything, and writes an existing file in place.
+TEST(LauncherSave, AFolderThatMayNotBeReadTakesTheWriteInPlaceOrChangesNothing) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a folder the user may not read";
+    for (bool had_file : {true, false}) {
+        SCOPED_TRACE(had_file ? "a file of the user's" : "no file");
+        TempDirectory dir;
+        if (had_file) {
+            dir.write("QXS.BAT", kNewLine);
+            ASSERT_EQ(::chown("QXS.BAT", 65534, 65534), 0);
+        }
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0333), 0);
+        auto saved = save_as_nobody();
+        ASSERT_TRUE(saved.has_value());
+        EXPECT_EQ(*saved, had_file);
+        EXPECT_EQ(dir.listing(), had_file ? "QXS.BAT" : "");
+        if (had_file) {
+            EXPECT_EQ(dir.read("QXS.BAT"), launcher_line(LaunchConfig{}));
+        }
+    }
+}
+
+TEST(LauncherSave, RealPermissionFailuresAsAnUnprivilegedUser) {
+    {
+        TempDirectory dir;  // a read-only directory: nothing can be created
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+        auto saved = save_as_nobody();
+        if (!saved) GTEST_SKIP() << "cannot run as an unprivileged user";
+        EXPECT_FALSE(*saved);
+        EXPECT_EQ(dir.listing(), "");
+    }
+    if (::geteuid() == 0) {
+        TempDirectory dir;  // someone else's file that the user may not write
+        dir.write("QXS.BAT", "qx-terr a\r\n");
+        ASSERT_EQ(::chmod("QXS.BAT", 0644), 0);
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+        auto saved = save_as_nobody();
+        ASSERT_TRUE(saved.has_value());
+        EXPECT_FALSE(*saved);
+        EXPECT_EQ(dir.read("QXS.BAT"), "qx-terr a\r\n");
+        EXPECT_EQ(dir.listing(), "QXS.BAT");
+    }
+}
+
+}  // namespace
+}  // namespace configqx

@@ -1,0 +1,177 @@
+#include "launcher/link_walk.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+
+namespace configqx {
+namespace {
+
+constexpr std::uint64_t kUser = 1000;
+constexpr std::uint64_t kOther = 2000;
+
+struct Entry {
+    FileKind kind;
+    std::uint64_t owner = kUser;
+    std::string link;  // what a link holds
+    std::uint32_t permissions = 0755;
+};
+
+Entry folder(std::uint64_t owner = kUser, std::uint32_t permissions = 0755) {
+    return {FileKind::kDirectory, owner, "", permissions};
+}
+Entry file() {
+    return {FileKind::kRegular, kUser, "", 0644};
+}
+Entry link(std::string to, std::uint64_t owner = kUser) {
+    return {FileKind::kLink, owner, std::move(to)};
+}
+// The paths a walk looks at, as names in a table: the drive and share
+// roots of Windows cannot be made on the system the tests run on, so the
+// walk is shown them here. Only the calls the walk makes are answered.
+class TableOfNames : public SysCalls {
+  public:
+    // The current folder and the roots are plain folders unless listed.
+    explicit TableOfNames(std::map<std::string, Entry> names) : names_(std::move(names)) {
+        for (const char* name : {".", "/", "C:/", "//server/share/"}) {
+            names_.try_emplace(name, folder());
+        }
+    }
+    int link_status(const std::string& path, FileStatus& st) override {
+        auto it = names_.find(path);
+        if (it == names_.end()) return fail(ENOENT);
+        st = FileStatus{};
+        st.kind = it->second.kind;
+        st.owner = it->second.owner;
+        st.permissions = it->second.permissions;
+        return 0;
+    }
+    int path_status(const std::string& path, FileStatus& st) override {
+        // The walk asks for folders it has reached without links only.
+        return link_status(path, st);
+    }
+    std::optional<std::string> read_link(const std::string& path) override {
+        auto it = names_.find(path);
+        if (it == names_.end() || it->second.kind != FileKind::kLink) {
+            fail(EINVAL);
+            return std::nullopt;
+        }
+        return it->second.link;
+    }
+    std::uint64_t user() override { return kUser; }
+
+    int open(const std::string&, OpenPurpose, std::uint32_t) override { return fail(ENOSYS); }
+    std::ptrdiff_t read(int, void*, std::size_t) override { return fail(ENOSYS); }
+    std::ptrdiff_t write_at(int, std::uint64_t, const void*, std::size_t) override {
+        return fail(ENOSYS);
+    }
+    int truncate(int, std::uint64_t) override { return fail(ENOSYS); }
+    int sync(int) override { return fail(ENOSYS); }
+    int close(int) override { return fail(ENOSYS); }
+    int status(int, FileStatus&) override { return fail(ENOSYS); }
+    int set_permissions(int, std::uint32_t) override { return fail(ENOSYS); }
+    int set_owner(int, std::uint64_t, std::uint64_t) override { return fail(ENOSYS); }
+    int may_write(const std::string&) override { return fail(ENOSYS); }
+    int rename(const std::string&, const std::string&) override { return fail(ENOSYS); }
+    int remove(const std::string&) override { return fail(ENOSYS); }
+    std::optional<std::vector<std::string>> list_directory(const std::string&) override {
+        fail(ENOSYS);
+        return std::nullopt;
+    }
+
+  private:
+    static int fail(int error) {
+        errno = error;
+        return -1;
+    }
+    std::map<std::string, Entry> names_;
+};
+
+const Entry kShared = folder(0, 01777);
+
+TEST(FollowLinks, TableOfWalks) {
+    const struct {
+        const char* name;
+        std::map<std::string, Entry> names;
+        const char* start;
+        const char* result;  // or, after '!', the cause
+    } cases[] = {
+        {"no link", {{"./A.BAT", file()}}, "A.BAT", "./A.BAT"},
+        {"relative link",
+         {{"./A.BAT", link("sub/B.BAT")}, {"./sub", folder()}, {"./sub/B.BAT", file()}},
+         "A.BAT",
+         "./sub/B.BAT"},
+        {"a link to a link, and back up",
+         {{"./A.BAT", link("sub/L")},
+          {"./sub", folder()},
+          {"./sub/L", link("../B.BAT")},
+          {"./sub/../B.BAT", file()}},
+         "A.BAT",
+         "./sub/../B.BAT"},
+        {"absolute, through a folder that is a link",
+         {{"./A.BAT", link("/d/B.BAT")},
+          {"/", folder()},
+          {"/d", link("/e")},
+          {"/e", folder()},
+          {"/e/B.BAT", file()}},
+         "A.BAT",
+         "/e/B.BAT"},
+        {"a drive",
+         {{"./A.BAT", link("C:/dos/B.BAT")}, {"C:/dos", folder()}, {"C:/dos/B.BAT", file()}},
+         "A.BAT",
+         "C:/dos/B.BAT"},
+        {"a share",
+         {{"./A.BAT", link("//server/share/B.BAT")}, {"//server/share/B.BAT", file()}},
+         "A.BAT",
+         "//server/share/B.BAT"},
+        {"a file the system reports as a link to itself",
+         {{"./A.BAT", link("C:/dos/A.BAT")},
+          {"C:/dos", folder()},
+          {"C:/dos/A.BAT", link("C:/dos/A.BAT")}},
+         "A.BAT",
+         "C:/dos/A.BAT"},
+        {"another's link in a shared folder",
+         {{"./A.BAT", link("/tmp/B.BAT")},
+          {"/", folder(0)},
+          {"/tmp", kShared},
+          {"/tmp/B.BAT", link("/etc/X", kOther)}},
+         "A.BAT",
+         "!Link in a shared folder owned by another user"},
+        {"another's link as a folder in a shared one, at a drive's root",
+         {{"./A.BAT", link("C:/tmp/d/B.BAT")},
+          {"C:/", folder(0)},
+          {"C:/tmp", kShared},
+          {"C:/tmp/d", link("C:/etc", kOther)}},
+         "A.BAT",
+         "!Link in a shared folder owned by another user"},
+        {"another's link in a shared root",
+         {{"./A.BAT", link("/B.BAT")}, {"/", kShared}, {"/B.BAT", link("/etc/X", kOther)}},
+         "A.BAT",
+         "!Link in a shared folder owned by another user"},
+        {"the shared folder's owner's link",
+         {{"./A.BAT", link("/tmp/B.BAT")},
+          {"/tmp", kShared},
+          {"/tmp/B.BAT", link("/C.BAT", 0)},
+          {"/C.BAT", file()}},
+         "A.BAT",
+         "/C.BAT"},
+        {"a loop", {{"./A.BAT", link("B.BAT")}, {"./B.BAT", link("A.BAT")}}, "A.BAT", "!ELOOP"},
+        {"a link to nothing", {{"./A.BAT", link("sub/B.BAT")}}, "A.BAT", "!ENOENT"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TableOfNames sys(c.names);
+        FileFailure why;
+        Report report(&why, FileFailure::Action::kWrite, "A.BAT");
+        auto path = follow_links(sys, c.start, report);
+        std::string expected = c.result;
+        if (expected == "!ELOOP") expected = std::string("!") + std::strerror(ELOOP);
+        if (expected == "!ENOENT") expected = std::string("!") + std::strerror(ENOENT);
+        EXPECT_EQ(path ? *path : "!" + why.cause, expected);
+    }
+}
+
+}  // namespace
+}  // namespace configqx

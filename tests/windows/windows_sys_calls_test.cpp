@@ -1,0 +1,230 @@
+// The launcher file on the Windows file calls, on real files (under Wine in
+// CI, where the read-only attribute holds even for root since the program
+// checks it itself).
+#include "windows/windows_sys_calls.h"
+
+#include <gtest/gtest.h>
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "launcher/launcher_file.h"
+#include "support/temp_dir.h"
+
+namespace configqx {
+namespace {
+
+using testing::TempDirectory;
+
+LaunchConfig storage_a_with_ega() {
+    LaunchConfig config;
+    config.file_store = "a";
+    config.screen_mode = "e";
+    return config;
+}
+
+// Holds a file open the way an editor may: nobody else may open it.
+class HeldOpen {
+  public:
+    explicit HeldOpen(const std::filesystem::path& path)
+        : handle_(CreateFileW(path.wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+    ~HeldOpen() {
+        if (valid()) CloseHandle(handle_);
+    }
+    HeldOpen(const HeldOpen&) = delete;
+    HeldOpen& operator=(const HeldOpen&) = delete;
+    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+  private:
+    HANDLE handle_;
+};
+
+TEST(WindowsSysCalls, SaveWritesTheLineAndLeavesNoTemporaryFile) {
+    TempDirectory dir;
+    WindowsSysCalls sys;
+    ASSERT_TRUE(save_launcher(storage_a_with_ega(), sys));
+    EXPECT_EQ(dir.read("QXS.BAT"), "qx-terr ae\r\n");
+    dir.write("QXS.BAT", "qx-terr b19epzd\r\nREM more\r\n");
+    ASSERT_TRUE(save_launcher(storage_a_with_ega(), sys));
+    EXPECT_EQ(dir.read("QXS.BAT"), "qx-terr ae\r\n");
+    EXPECT_EQ(dir.listing(), "QXS.BAT");
+
+    LaunchConfig read_back;
+    EXPECT_EQ(reload_launcher(read_back, sys), ReloadOutcome::kLoaded);
+    EXPECT_EQ(read_back, storage_a_with_ega());
+}
+
+TEST(WindowsSysCalls, AMissingFileIsNoFailure) {
+    TempDirectory dir;
+    WindowsSysCalls sys;
+    LaunchConfig config = storage_a_with_ega();
+    EXPECT_EQ(reload_launcher(config, sys), ReloadOutcome::kMissing);
+    EXPECT_EQ(config, storage_a_with_ega());
+}
+
+TEST(WindowsSysCalls, TheReadOnlyAttributeIsADiskErrorAndTheFileStays) {
+    TempDirectory dir;
+    dir.write("QXS.BAT", "qx-terr b\r\n");
+    const std::wstring path = (dir.path() / "QXS.BAT").wstring();
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    WindowsSysCalls sys;
+    FileFailure why;
+    EXPECT_FALSE(save_launcher(storage_a_with_ega(), sys, &why));
+    EXPECT_FALSE(why.cause.empty());
+    EXPECT_EQ(dir.read("QXS.BAT"), "qx-terr b\r\n");
+    EXPECT_EQ(dir.listing(), "QXS.BAT");
+    EXPECT_NE(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+    // Reading it is fine.
+    LaunchConfig config;
+    EXPECT_EQ(reload_launcher(config, sys), ReloadOutcome::kLoaded);
+    EXPECT_EQ(config.file_store, "b");
+}
+
+TEST(WindowsSysCalls, NamesInAnyCaseAreTheSameFileAndKeepTheirSpelling) {
+    TempDirectory dir;
+    dir.write("qxs.bat", "qx-terr 9\r\n");
+    WindowsSysCalls sys;
+    LaunchConfig config;
+    EXPECT_EQ(reload_launcher(config, sys), ReloadOutcome::kLoaded);
+    EXPECT_EQ(config.graphics_printer, "9");
+    ASSERT_TRUE(save_launcher(storage_a_with_ega(), sys));
+    EXPECT_EQ(dir.listing(), "qxs.bat");
+    EXPECT_EQ(dir.read("qxs.bat"), "qx-terr ae\r\n");
+}
+
+TEST(WindowsSysCalls, AFileHeldOpenElsewhereIsADiskErrorAtOnce) {
+    TempDirectory dir;
+    dir.write("QXS.BAT", "qx-terr b\r\n");
+    HeldOpen editor(dir.path() / "QXS.BAT");
+    ASSERT_TRUE(editor.valid());
+    WindowsSysCalls sys;
+    LaunchConfig config;
+    EXPECT_EQ(reload_launcher(config, sys), ReloadOutcome::kFailed);
+    FileFailure why;
+    EXPECT_FALSE(save_launcher(storage_a_with_ega(), sys, &why));
+    EXPECT_FALSE(why.cause.empty());
+    EXPECT_EQ(dir.listing(), "QXS.BAT");
+}
+
+TEST(WindowsSysCalls, AFolderOfTheNameIsNoLauncherFile) {
+    TempDirectory dir;
+    std::filesystem::create_directory(dir.path() / "QXS.BAT");
+    WindowsSysCalls sys;
+    LaunchConfig config;
+    EXPECT_EQ(reload_launcher(config, sys), ReloadOutcome::kFailed);
+    EXPECT_FALSE(save_launcher(storage_a_with_ega(), sys));
+    EXPECT_EQ(dir.listing(), "QXS.BAT");
+}
+
+TEST(WindowsSysCalls, AFileOfTwoNamesIsWrittenInPlaceSoBothShowTheNewLine) {
+    TempDirectory dir;
+    dir.write("QXS.BAT", "qx-terr b19epzd\r\nREM a longer old file\r\n");
+    ASSERT_TRUE(CreateHardLinkW((dir.path() / "OTHER.BAT").wstring().c_str(),
+                                (dir.path() / "QXS.BAT").wstring().c_str(), nullptr));
+    WindowsSysCalls sys;
+    ASSERT_TRUE(save_launcher(storage_a_with_ega(), sys));
+    EXPECT_EQ(dir.read("QXS.BAT"), "qx-terr ae\r\n");
+    EXPECT_EQ(dir.read("OTHER.BAT"), "qx-terr ae\r\n");
+    EXPECT_EQ(dir.listing(), "OTHER.BAT QXS.BAT");
+}
+
+// The age of a temporary file comes from the file times, against the time
+// of the save's own new file: the file of a save going on right now stays.
+TEST(WindowsSysCalls, OnlyTemporaryFilesOlderThanFiveMinutesAreRemoved) {
+    TempDirectory dir;
+    dir.write("~CQOLD01.TMP", "");
+    dir.write("~CQNEW01.TMP", "");
+    {
+        HANDLE old = CreateFileW((dir.path() / "~CQOLD01.TMP").wstring().c_str(),
+                                 FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(old, INVALID_HANDLE_VALUE);
+        FILETIME now;
+        GetSystemTimeAsFileTime(&now);
+        ULARGE_INTEGER ticks{{now.dwLowDateTime, now.dwHighDateTime}};
+        ticks.QuadPart -= 10ULL * 60 * 10000000;  // ten minutes, in 100 ns
+        const FILETIME ten_minutes_ago{ticks.LowPart, ticks.HighPart};
+        EXPECT_TRUE(SetFileTime(old, nullptr, nullptr, &ten_minutes_ago));
+        CloseHandle(old);
+    }
+    WindowsSysCalls sys;
+    ASSERT_TRUE(save_launcher(storage_a_with_ega(), sys));
+    EXPECT_EQ(dir.listing(), "QXS.BAT ~CQNEW01.TMP");
+}
+
+TEST(WindowsSysCalls, HandlesAreCheckedAndReused) {
+    TempDirectory dir;
+    dir.write("A.BAT", "x");
+    WindowsSysCalls sys;
+    const int first = sys.open("A.BAT", OpenPurpose::kRead, 0);
+    ASSERT_GE(first, 0);
+    FileStatus st;
+    ASSERT_EQ(sys.status(first, st), 0);
+    EXPECT_EQ(st.kind, FileKind::kRegular);
+    EXPECT_EQ(st.size, 1u);
+    EXPECT_EQ(st.permissions, 0666u);
+    EXPECT_EQ(sys.close(first), 0);
+    char byte;
+    EXPECT_EQ(sys.read(first, &byte, 1), -1);
+    EXPECT_EQ(errno, EBADF);
+    EXPECT_EQ(sys.open("B.BAT", OpenPurpose::kRead, 0), -1);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(sys.open("A.BAT", OpenPurpose::kCreateNew, 0666), -1);
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(sys.open("A.BAT", OpenPurpose::kRead, 0), first);
+}
+
+TEST(WindowsSysCalls, TheFolderIsListedAndItsSyncIsNoFailure) {
+    TempDirectory dir;
+    dir.write("A.BAT", "");
+    dir.write("b.tmp", "");
+    WindowsSysCalls sys;
+    auto names = sys.list_directory(".");
+    ASSERT_TRUE(names);
+    std::sort(names->begin(), names->end());
+    EXPECT_EQ(*names, (std::vector<std::string>{"A.BAT", "b.tmp"}));
+    const int folder = sys.open(".", OpenPurpose::kDirectory, 0);
+    ASSERT_GE(folder, 0);
+    EXPECT_EQ(sys.sync(folder), -1);
+    EXPECT_EQ(errno, EINVAL);  // which the save takes as "cannot sync a folder"
+    FileStatus st;
+    EXPECT_EQ(sys.path_status(".", st), 0);
+    EXPECT_EQ(st.kind, FileKind::kDirectory);
+    auto real = sys.read_link("A.BAT");
+    ASSERT_TRUE(real);
+    EXPECT_EQ(real->substr(real->size() - 6), "/A.BAT");
+}
+
+// Names cross the file calls as UTF-8 and the system's calls as UTF-16:
+// a folder named with letters beyond ASCII, one outside the 16-bit range
+// among them, is saved in and named back as it is spelt.
+TEST(WindowsSysCalls, AFolderNamedBeyondAsciiIsSavedInAndNamedAsItIsSpelt) {
+    TempDirectory dir;
+    const std::filesystem::path folder = dir.path() / L"Caf\u00e9 \u00dcber \u0416\U0001F600";
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    std::filesystem::current_path(folder);
+    WindowsSysCalls sys;
+    ASSERT_TRUE(save_launcher(storage_a_with_ega(), sys));
+    ASSERT_TRUE(save_launcher(storage_a_with_ega(), sys));  // a replace
+    auto real = sys.read_link("QXS.BAT");
+    ASSERT_TRUE(real);
+    const std::string spelt =
+        "/Caf\xc3\xa9 \xc3\x9c"
+        "ber \xd0\x96\xf0\x9f\x98\x80/QXS.BAT";
+    ASSERT_GT(real->size(), spelt.size());
+    EXPECT_EQ(real->substr(real->size() - spelt.size()), spelt);
+    FileStatus st;
+    ASSERT_EQ(sys.path_status(*real, st), 0);
+    EXPECT_EQ(st.kind, FileKind::kRegular);
+    auto names = sys.list_directory(real->substr(0, real->rfind('/')));
+    ASSERT_TRUE(names);
+    EXPECT_EQ(*names, std::vector<std::string>{"QXS.BAT"});
+}
+
+}  // namespace
+}  // namespace configqx
