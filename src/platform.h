@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "launcher/sys_calls.h"
 #include "console/text_console.h"
+#include "launcher/sys_calls.h"
 
 namespace configqx {
 
