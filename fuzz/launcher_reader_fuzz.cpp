@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReloadOutcome outcome = reload_launcher(config, sys);
     if (outcome == ReloadOutcome::kMissing) std::abort();
     if (outcome == ReloadOutcome::kFailed && size > 1) std::abort();  // only empty files fail
-    if (!codes_are_valid(config) || config.key_name != "QXS") std::abort();
+    if (!testing::codes_are_valid(config) || config.key_name != "QXS") std::abort();
     if (sys.has_open_files()) std::abort();
 
     // The first byte also picks a configuration: save it, read it back.

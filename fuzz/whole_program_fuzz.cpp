@@ -9,6 +9,7 @@
 #include "memory_sys_calls.h"
 #include "options/launch_config.h"
 #include "screens/control_loop.h"
+#include "support/config_bits.h"
 #include "support/test_console.h"
 #include "version.h"
 
@@ -51,17 +52,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     TestConsole console(keys);
-    const ControlLoop* loop_seen = nullptr;
+    bool started = false;
     console.on_key_read([&] {
-        if (loop_seen == nullptr) return;
-        const LaunchConfig& c = loop_seen->config();
-        if (!codes_are_valid(c) || !is_valid_key_name(c.key_name)) std::abort();
+        if (!started) return;
+        // At the command wait the value column shows a configuration the
+        // codes allow, under a valid name.
+        const bool command_wait = console.screen().row_text(22).substr(14, 10) == "SELECT ONE" &&
+                                  console.screen().cursor_row() == 23;
+        if (command_wait && !testing::shown_config(console.screen())) std::abort();
         if (!frame_intact(console.screen())) std::abort();
         if (sys.has_open_files()) std::abort();
         if (sys.renames != 0) std::abort();  // nothing saved while the program runs
     });
     ControlLoop loop(console, sys);
-    loop_seen = &loop;
+    started = true;
     bool ended = false;
     try {
         loop.run();

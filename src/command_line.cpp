@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include "options/option_table.h"
 #include "version.h"
 
 namespace configqx {
@@ -21,6 +22,7 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
 }
 
 std::string usage_text() {
+    const std::string option_keys = std::string(1, kFirstOptionKey) + " to " + kLastOptionKey;
     return "Usage: configqx [--help | --version]\n"
            "\n"
            "Full-screen editor of the one-line DOS launcher batch files that start\n"
@@ -30,7 +32,9 @@ std::string usage_text() {
            "\n"
            "Keys of the main screen:\n"
            "  1        type a new key combination name (A-Z, 0-9, -; up to 8)\n"
-           "  2 to 9   change the option of that line\n"
+           "  " +
+           option_keys +
+           "   change the option of that line\n"
            "  H        help pages (H turns the page, Esc goes back)\n"
            "  S        save <NAME>.BAT and quit\n"
            "  Q        quit without saving\n"

@@ -32,13 +32,4 @@ std::optional<CellRect> ConsolePicture::update(const ScreenModel& target) {
     return changed;
 }
 
-CellPosition prompt_position(const ScreenModel& model) {
-    int last_written = 0;
-    for (int row = ScreenModel::kRows; row >= 1 && last_written == 0; --row) {
-        if (model.row_text(row).find_first_not_of(' ') != std::string::npos) last_written = row;
-    }
-    if (last_written < model.cursor_row()) return {model.cursor_row(), model.cursor_column()};
-    return {last_written + 1, 1};
-}
-
 }  // namespace configqx

@@ -48,15 +48,4 @@ class ConsolePicture {
     bool known_ = false;
 };
 
-// Where the cursor goes at the end so that the shell prompt covers nothing
-// the program left: the model's cursor when it is below every written row,
-// else column 1 of the row below the lowest written one (1-based; the row
-// may be one past the last).
-struct CellPosition {
-    int row;
-    int col;
-    bool operator==(const CellPosition&) const = default;
-};
-CellPosition prompt_position(const ScreenModel& model);
-
 }  // namespace configqx

@@ -1,19 +1,25 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
-// The names of the keys the program reads and of the glyphs it writes, in
-// code page 437. A new key or glyph goes here, beside its kin.
+// The names of the keyboard keys the program reads and of the glyphs it
+// writes, in code page 437. A new keyboard key or glyph goes here, beside
+// its kin. (Menu keys, which name commands, stand with their commands.)
 namespace configqx {
 
-// Keys with a character that the program compares with.
-namespace key {
+// Keyboard keys with a character that the program compares with.
+namespace keyboard {
 inline constexpr char kBackspace = 8;
 inline constexpr char kEnter = 13;
 inline constexpr char kEsc = 27;
 // What a typed character that code page 437 does not hold becomes.
 inline constexpr char kUnmappable = static_cast<char>(0xFF);
-}  // namespace key
+// Where a console can tell a paste from typing, it reports the paste's keys
+// between these two key texts (character 0 and a code no key has).
+inline constexpr std::string_view kPasteStart{"\0\xC8", 2};
+inline constexpr std::string_view kPasteEnd{"\0\xC9", 2};
+}  // namespace keyboard
 
 // Scan codes of the keys that have no character, as the PC keyboard
 // gives them. Such a key reaches the program as character 0 followed by

@@ -1,13 +1,20 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "console/screen_model.h"
 #include "console/text_console.h"
 
 namespace configqx {
 
-// The screen half of a console, on the in-memory screen model. The test
+// What every console has in common, on the in-memory screen model: the
+// write rules, the key wait and the poll, and the paste rule. The test
 // console and the console of each system build on it, so the program sees
-// the same write rules in tests, on a terminal and in a Windows console.
+// the same rules in tests, on a terminal, in a Windows console and on DOS.
+// A system's console supplies only its primitives: read_key below (which
+// paints the changes and places the cursor first), the tone, the start-up
+// request and giving itself back.
 class ModelConsole : public TextConsole {
   public:
     void move_cursor(int row, int col) override { model_.move_cursor(row, col); }
@@ -18,16 +25,26 @@ class ModelConsole : public TextConsole {
     int cursor_row() const override { return model_.cursor_row(); }
     int cursor_column() const override { return model_.cursor_column(); }
 
-    const ScreenModel& screen() const { return model_; }
+    // A paste is never a command: while a key is awaited it is one key
+    // without a character, its keys read and dropped up to its end.
+    char wait_key() final;
+    // In the name field a paste is typed: its characters come one by one,
+    // its marks not at all.
+    std::string poll_key() final;
 
   protected:
-    // How a back end reads a key: waiting for one (wait_key, cursor hidden)
-    // or briefly (poll_key, cursor shown where typing goes).
-    enum class Wait { kForKey, kBriefly };
     enum class Cursor { kHidden, kShown };
     // How long poll_key waits before it reports that no key came: short, yet
     // the editor's loop around it does not spin.
     static constexpr int kPollWaitMs = 50;
+    static constexpr int kWaitForEver = -1;
+
+    // Paints what changed since the last paint, with the cursor at the
+    // model's cursor, shown or hidden as asked, then waits for one key text
+    // (as poll_key gives them, or keyboard::kPasteStart or keyboard::kPasteEnd) for at
+    // most `timeout_ms` (kWaitForEver: until one comes). Nothing when the
+    // time ran out first.
+    virtual std::optional<std::string> read_key(Cursor cursor, int timeout_ms) = 0;
 
     ScreenModel model_;
 };

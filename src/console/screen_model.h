@@ -32,7 +32,6 @@ class ScreenModel {
 
     int cursor_row() const { return row_; }
     int cursor_column() const { return col_; }
-    int foreground() const { return colour_; }
 
     const Cell& at(int row, int col) const { return cells_[row - 1][col - 1]; }
     // The characters of one row, as bytes.
@@ -50,5 +49,16 @@ class ScreenModel {
     bool past_end_ = false;
     std::uint8_t colour_ = colour::kNormal;
 };
+
+// Where the cursor goes at the end so that the shell prompt covers nothing
+// the program left: the model's cursor when it is below every written row,
+// else column 1 of the row below the lowest written one (1-based; the row
+// may be one past the last).
+struct CellPosition {
+    int row;
+    int col;
+    bool operator==(const CellPosition&) const = default;
+};
+CellPosition prompt_position(const ScreenModel& model);
 
 }  // namespace configqx

@@ -13,7 +13,6 @@ class ByteSet {
   public:
     void add(std::uint8_t b);
     void remove(std::uint8_t b);
-    bool contains(std::uint8_t b) const { return members_[b]; }
 
     // The index of the first byte of [data, data + size) in the set, or
     // size when there is none.

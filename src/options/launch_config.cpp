@@ -7,8 +7,6 @@ namespace {
 
 constexpr std::size_t kDefaultWidth = 29;
 constexpr std::size_t kSetWidth = 33;
-// The menu line that names the data-file location, at index 0.
-constexpr char kFirstOptionKey = '2';
 
 std::string padded(std::string_view text, std::size_t width) {
     std::string out(text);
@@ -20,27 +18,27 @@ std::string padded(std::string_view text, std::size_t width) {
 
 bool LaunchConfig::apply_option_key(char key) {
     for (const Option& option : kOptions) {
-        if (option.keys.find(key) == std::string_view::npos) continue;
-        // The next code after the present one; after the last comes "".
-        std::string& code = this->*option.member;
-        const std::size_t at = code.empty() ? 0 : option.codes.find(code) + 1;
-        code = at < option.codes.size() ? std::string(1, option.codes[at]) : "";
-        return true;
+        for (const OptionLine& line : option.lines) {
+            if (line.menu_key == 0 || line.menu_key != key) continue;
+            // The next code after the present one; after the last comes "".
+            std::string& code = this->*option.member;
+            const std::size_t at = code.empty() ? 0 : option.codes.find(code) + 1;
+            code = at < option.codes.size() ? std::string(1, option.codes[at]) : "";
+            return true;
+        }
     }
     return false;
 }
 
-std::array<std::string, 8> LaunchConfig::display_texts() const {
-    std::array<std::string, 8> t;
+std::vector<std::string> LaunchConfig::display_texts() const {
+    std::vector<std::string> t(kOptionLineCount);
     for (const Option& option : kOptions) {
         const std::string& code = this->*option.member;
         const std::size_t shown = code.empty() ? 0 : option.codes.find(code) + 1;
-        for (std::size_t k = 0; k < option.keys.size(); ++k) {
-            const std::string_view text = option.texts[k][shown];
-            if (!text.empty()) {
-                t[static_cast<std::size_t>(option.keys[k] - kFirstOptionKey)] =
-                    padded(text, code.empty() ? kDefaultWidth : kSetWidth);
-            }
+        for (const OptionLine& line : option.lines) {
+            if (line.menu_key == 0 || line.texts[shown].empty()) continue;
+            t[static_cast<std::size_t>(line.menu_key - kFirstOptionKey)] =
+                padded(line.texts[shown], code.empty() ? kDefaultWidth : kSetWidth);
         }
     }
     // Lines left empty repeat the data-file line, with its width.
@@ -48,16 +46,6 @@ std::array<std::string, 8> LaunchConfig::display_texts() const {
         if (line.empty()) line = t[0];
     }
     return t;
-}
-
-bool codes_are_valid(const LaunchConfig& c) {
-    for (const Option& option : kOptions) {
-        const std::string& code = c.*option.member;
-        if (code.size() > 1 || (code.size() == 1 && option.codes.find(code) == std::string::npos)) {
-            return false;
-        }
-    }
-    return true;
 }
 
 bool is_valid_key_name(const std::string& name) {

@@ -7,10 +7,10 @@
 namespace configqx {
 namespace {
 
-constexpr unsigned char kEsc = key::kEsc;
+constexpr unsigned char kEsc = keyboard::kEsc;
 constexpr unsigned char kBel = 7;
 constexpr std::size_t kMaxParams = 16;
-constexpr char kUnmappable = key::kUnmappable;
+constexpr char kUnmappable = keyboard::kUnmappable;
 // What the terminal sends around a paste: CSI 200 ~ and CSI 201 ~.
 constexpr std::string_view kPasteStartParams = "200";
 constexpr std::string_view kPasteEndMarker = "\x1b[201~";
@@ -137,7 +137,7 @@ void KeyDecoder::ground(unsigned char b) {
         length_ = 0;
         state_ = State::kEscape;
     } else if (b == kDel || b == options_.erase_char) {
-        emit(std::string(1, key::kBackspace));
+        emit(std::string(1, keyboard::kBackspace));
     } else {
         character(b);
     }
@@ -281,7 +281,7 @@ void KeyDecoder::paste(unsigned char b) {
         abandon();
         in_paste_ = false;
         paste_end_matched_ = 0;
-        emit(std::string(kPasteEnd));
+        emit(std::string(keyboard::kPasteEnd));
         return;
     }
     // What looked like the start of the end marker was pasted text.
@@ -308,7 +308,7 @@ void KeyDecoder::finish_csi(unsigned char final_byte) {
     state_ = State::kGround;
     if (final_byte == '~' && params_ == kPasteStartParams) {
         in_paste_ = true;
-        emit(std::string(kPasteStart));
+        emit(std::string(keyboard::kPasteStart));
         return;
     }
     char key = 0;

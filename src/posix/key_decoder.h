@@ -20,10 +20,11 @@ namespace configqx {
 // CSI and SS3 sequences, X10 mouse reports and the strings (OSC, DCS, APC,
 // PM, SOS) up to their ST or BEL, each at most kMaxSequenceBytes long.
 //
-// A bracketed paste comes as kPasteStart, then each pasted character as a
-// key of its own (a pasted control character as a key without one, so a
-// paste never holds Enter, Esc or Backspace), then kPasteEnd. A paste has
-// no length bound and no wait: it ends with its end marker only.
+// A bracketed paste comes as keyboard::kPasteStart, then each pasted
+// character as a key of its own (a pasted control character as a key
+// without one, so a paste never holds Enter, Esc or Backspace), then
+// keyboard::kPasteEnd. A paste has no length bound and no wait: it ends
+// with its end marker only.
 class KeyDecoder {
   public:
     // DEL, which most terminals send for Backspace; a control character.
@@ -38,8 +39,6 @@ class KeyDecoder {
     // The most bytes after Esc that one sequence holds; the byte past it
     // ends the sequence and is read as a key again.
     static constexpr std::size_t kMaxSequenceBytes = 256;
-    static constexpr std::string_view kPasteStart{"\0\xC8", 2};
-    static constexpr std::string_view kPasteEnd{"\0\xC9", 2};
 
     KeyDecoder() : KeyDecoder(Options{}) {}
     explicit KeyDecoder(Options options) : options_(options) {}

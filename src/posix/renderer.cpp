@@ -16,8 +16,8 @@ using ansi::csi;
 
 }  // namespace
 
-Renderer::Renderer(const Cp437Glyphs& glyphs, int terminal_rows, int terminal_columns)
-    : glyphs_(&glyphs), terminal_rows_(terminal_rows), terminal_columns_(terminal_columns) {
+Renderer::Renderer(const Cp437Glyphs& glyphs, int terminal_rows)
+    : glyphs_(&glyphs), terminal_rows_(terminal_rows) {
     invalidate();
 }
 
@@ -29,9 +29,8 @@ void Renderer::invalidate() {
     cleared_ = false;
 }
 
-void Renderer::set_terminal_size(int rows, int columns) {
+void Renderer::set_terminal_rows(int rows) {
     terminal_rows_ = rows;
-    terminal_columns_ = columns;
 }
 
 // A blank reads the same in every colour: the background is always black.

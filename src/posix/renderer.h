@@ -13,13 +13,15 @@ namespace configqx {
 // with the cheapest cursor moves and as few colour changes as it can.
 class Renderer {
   public:
-    Renderer(const Cp437Glyphs& glyphs, int terminal_rows, int terminal_columns);
+    // Only the rows matter: the program draws 80 columns, and a wider
+    // terminal shows them at its left.
+    Renderer(const Cp437Glyphs& glyphs, int terminal_rows);
 
     // The terminal's content is unknown (at start, after a resize or a
     // suspension): the next paint clears it and sends every cell. The
     // cursor counts as shown or hidden as the last paint left it.
     void invalidate();
-    void set_terminal_size(int rows, int columns);
+    void set_terminal_rows(int rows);
 
     // The bytes that bring the terminal from what it shows to `target`:
     // with `cursor_visible`, the cursor shown on the model's cursor; else
@@ -51,9 +53,8 @@ class Renderer {
     void set_colour(int colour, std::string& out);
     void put_cell(int row, int col, const Cell& cell, std::string& out);
 
-    const Cp437Glyphs* glyphs_;  // a pointer: a copy tries a clear
+    const Cp437Glyphs* glyphs_;  // not owned
     int terminal_rows_;
-    int terminal_columns_;
     std::array<std::array<Cell, ScreenModel::kColumns>, ScreenModel::kRows> shown_{};
     Cursor cursor_;
     // Below this many written cells a screen may be cheaper cleared and

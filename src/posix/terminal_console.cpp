@@ -44,7 +44,7 @@ TerminalConsole::TerminalConsole(Options options)
       raw_(options.in_fd),
       output_(options.out_fd),
       glyphs_(options.utf8),
-      renderer_(glyphs_, terminal_size(options.out_fd).rows, terminal_size(options.out_fd).columns),
+      renderer_(glyphs_, terminal_size(options.out_fd).rows),
       decoder_(decoder_options(options, raw_.erase_char())) {
     // The crash handler learns the settings before they change, so that no
     // moment is left in which a crash would leave the terminal raw.
@@ -73,37 +73,13 @@ void TerminalConsole::start_up(int) {
     renderer_.invalidate();
 }
 
-char TerminalConsole::wait_key() {
-    for (;;) {
-        const std::string key = read_key(Wait::kForKey, Cursor::kHidden).value_or("");
-        if (key == KeyDecoder::kPasteStart) {
-            skip_paste();
-            return '\0';  // a paste is one key without a character
-        }
-        if (!key.empty()) return key[0];
-    }
-}
-
-std::string TerminalConsole::poll_key() {
-    // A paste is typed: its characters come one by one, its marks not at all.
-    for (;;) {
-        std::string key = read_key(Wait::kBriefly, Cursor::kShown).value_or("");
-        if (key != KeyDecoder::kPasteStart && key != KeyDecoder::kPasteEnd) return key;
-    }
-}
-
-void TerminalConsole::skip_paste() {
-    while (read_key(Wait::kForKey, Cursor::kHidden) != KeyDecoder::kPasteEnd) {
-    }
-}
-
 void TerminalConsole::play_tone(int, double) {
     ++bells_;
 }
 
-std::optional<std::string> TerminalConsole::read_key(Wait wait, Cursor cursor) {
-    const bool for_ever = wait == Wait::kForKey;
-    const std::int64_t give_up = now_ms() + kPollWaitMs;
+std::optional<std::string> TerminalConsole::read_key(Cursor cursor, int timeout_ms) {
+    const bool for_ever = timeout_ms == kWaitForEver;
+    const std::int64_t give_up = now_ms() + timeout_ms;
     for (;;) {
         if (auto key = decoder_.next_key()) return key;
         paint(cursor);
@@ -199,21 +175,17 @@ void TerminalConsole::handle_signals() {
     } else if (continued) {
         resume_terminal();  // continued after a stop we did not make ourselves
     } else if (resized) {
-        TerminalSize size = terminal_size(options_.out_fd);
-        renderer_.set_terminal_size(size.rows, size.columns);
+        renderer_.set_terminal_rows(terminal_size(options_.out_fd).rows);
         renderer_.invalidate();
     }
 }
 
 std::string TerminalConsole::below_the_screen() const {
-    // The shell goes on below the lowest row the program left written, so
-    // that nothing of it is overwritten.
-    int last_written = 0;
-    for (int row = ScreenModel::kRows; row >= 1 && last_written == 0; --row) {
-        if (model_.row_text(row).find_first_not_of(' ') != std::string::npos) last_written = row;
-    }
-    if (last_written < model_.cursor_row()) return "";
-    return ansi::cup(last_written, 1) + "\r\n";
+    // The prompt's row may be one past the last: a line end from the row
+    // above gets there, scrolling if need be.
+    const CellPosition prompt = prompt_position(model_);
+    if (prompt == CellPosition{model_.cursor_row(), model_.cursor_column()}) return "";
+    return ansi::cup(prompt.row - 1, 1) + "\r\n";
 }
 
 void TerminalConsole::suspend_terminal() {
@@ -224,8 +196,7 @@ void TerminalConsole::suspend_terminal() {
 void TerminalConsole::resume_terminal() {
     raw_.resume();
     pending_setup_ = kEnterModes;
-    TerminalSize size = terminal_size(options_.out_fd);
-    renderer_.set_terminal_size(size.rows, size.columns);
+    renderer_.set_terminal_rows(terminal_size(options_.out_fd).rows);
     renderer_.invalidate();
 }
 

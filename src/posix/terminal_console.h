@@ -33,8 +33,6 @@ class TerminalConsole : public ModelConsole {
     TerminalConsole(const TerminalConsole&) = delete;
     TerminalConsole& operator=(const TerminalConsole&) = delete;
 
-    char wait_key() override;
-    std::string poll_key() override;
     void play_tone(int frequency_hz, double duration_ticks) override;
     void start_up(int mode) override;
     void after_tone(int, int) override {}
@@ -51,9 +49,7 @@ class TerminalConsole : public ModelConsole {
     int ending_signal() const { return ending_signal_; }
 
   private:
-    std::optional<std::string> read_key(Wait wait, Cursor cursor);
-    // Reads and drops the keys of a paste, up to its end.
-    void skip_paste();
+    std::optional<std::string> read_key(Cursor cursor, int timeout_ms) override;
     // The mode set-up still to send, the given paint and the bells.
     std::string take_output(const std::string& painted);
     void paint(Cursor cursor);

@@ -35,7 +35,6 @@ class ControlLoop {
     // Quit or a save, the disk error status after a disk error.
     int run();
 
-    const LaunchConfig& config() const { return config_; }
     // After a disk error: which file failed and why.
     const std::optional<FileFailure>& failure() const { return failure_; }
 

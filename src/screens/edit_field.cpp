@@ -40,15 +40,15 @@ void edit_field(TextConsole& console, std::string& result, std::int16_t max_leng
 
     for (;;) {
         const std::string key = next_key(console);
-        if (key == std::string(1, key::kEnter) && !result.empty()) {
+        if (key == std::string(1, keyboard::kEnter) && !result.empty()) {
             console.put_line(std::string(full_length - result.size(), ' '));
             return;
         }
-        if (key == std::string(1, key::kEsc)) {
+        if (key == std::string(1, keyboard::kEsc)) {
             result = "Q";
             return;
         }
-        if (key == std::string(1, key::kBackspace) && !result.empty()) {
+        if (key == std::string(1, keyboard::kBackspace) && !result.empty()) {
             result.pop_back();
             console.put_text(erase);
         } else if (result.size() == full_length) {

@@ -38,7 +38,7 @@ void show_help(TextConsole& console) {
     draw_help_page(console, page);
     for (;;) {
         const char key = console.wait_key();
-        if (key == key::kEsc) return;
+        if (key == keyboard::kEsc) return;
         if (key == 'H' || key == 'h') {
             page = page % 3 + 1;
             draw_help_page(console, page);

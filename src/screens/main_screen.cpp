@@ -1,9 +1,11 @@
 #include "screens/main_screen.h"
 
 #include <string>
+#include <string_view>
 
 #include "console/colours.h"
 #include "console/keys.h"
+#include "options/option_table.h"
 #include "version.h"
 
 namespace configqx {
@@ -28,13 +30,24 @@ std::string with_width(std::string text, std::size_t width) {
     return text;
 }
 
-constexpr const char* kLabels[] = {
-    "<1>  Keys to start QX-TERRAnov:", "<2>  Store QXC, FLD files     :",
-    "<3>  Store CADD batch files   :", "<4>  Store DXF files          :",
-    "<5>  Graphics printer         :", "<6>  Screen graphics mode     :",
-    "<7>  Description toggle       :", "<8>  Printer toggle           :",
-    "<9>  Zenith toggle            :",
-};
+constexpr char kNameKey = '1';
+constexpr std::string_view kNameLabel = "Keys to start QX-TERRAnov:";
+
+// "<1>  Keys to start QX-TERRAnov:" and the like, 44 wide with the margin.
+std::string menu_label(char menu_key, std::string_view label) {
+    return blanks(13) + "<" + menu_key + ">  " + std::string(label) + blanks(30);
+}
+
+// The label of the menu line of each key, from the name line's on.
+std::string label_of_line(char menu_key) {
+    if (menu_key == kNameKey) return menu_label(menu_key, kNameLabel);
+    for (const Option& option : kOptions) {
+        for (const OptionLine& line : option.lines) {
+            if (line.menu_key == menu_key) return menu_label(menu_key, line.label);
+        }
+    }
+    return blanks(78);
+}
 
 // Rows 15, 16 and 18 hold a 70-character menu line. The row is blanked on
 // to column 79 behind it, as every other menu row is, because the help
@@ -79,8 +92,8 @@ void draw_menu(TextConsole& c) {
     c.set_foreground(kMenuColour);
     for (int row = 4; row <= 23; ++row) {
         c.move_cursor(row, 2);
-        if (row >= 5 && row <= 13) {
-            c.put_line(blanks(13) + kLabels[row - 5] + blanks(30));
+        if (row >= kNameRow && row <= kNameRow + static_cast<int>(kOptionLineCount)) {
+            c.put_line(label_of_line(static_cast<char>(kNameKey + row - kNameRow)));
         } else if (row == 15) {
             c.put_line(command_row("<S>  Save above configuration and quit"));
         } else if (row == 16) {
@@ -98,8 +111,8 @@ void draw_values(TextConsole& c, const LaunchConfig& config) {
     c.set_foreground(kValueColour);
     c.move_cursor(kNameRow, kValueColumn);
     c.put_line(config.key_name);
-    for (int i = 0; i < 8; ++i) {
-        c.move_cursor(kNameRow + 1 + i, kValueColumn);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        c.move_cursor(kNameRow + 1 + static_cast<int>(i), kValueColumn);
         c.put_line(texts[i]);
     }
     c.set_foreground(kPromptColour);

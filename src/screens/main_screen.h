@@ -15,7 +15,7 @@ void draw_menu(TextConsole& console);
 inline constexpr int kNameRow = 5;
 inline constexpr int kValueColumn = 47;
 
-// The value column of rows 5 to 13 and the prompt.
+// The value column of the name line and the option lines, and the prompt.
 void draw_values(TextConsole& console, const LaunchConfig& config);
 
 }  // namespace configqx

@@ -52,9 +52,9 @@ std::optional<char> scan_code_of(std::uint16_t vk) {
 // out.
 char16_t plain_character(std::uint16_t vk) {
     switch (vk) {
-        case kVkBack: return key::kBackspace;
-        case kVkReturn: return key::kEnter;
-        case kVkEscape: return key::kEsc;
+        case kVkBack: return keyboard::kBackspace;
+        case kVkReturn: return keyboard::kEnter;
+        case kVkEscape: return keyboard::kEsc;
         default: return 0;
     }
 }
@@ -80,9 +80,9 @@ std::optional<std::string> console_key_text(const ConsoleKeyEvent& event) {
         if (scan) key += *scan;
         return key;
     }
-    if (character >= 0xD800 && character <= 0xDBFF) return std::string(1, key::kUnmappable);
+    if (character >= 0xD800 && character <= 0xDBFF) return std::string(1, keyboard::kUnmappable);
     const int ch = cp437_from_unicode(character);
-    return std::string(1, ch < 0 ? key::kUnmappable : static_cast<char>(ch));
+    return std::string(1, ch < 0 ? keyboard::kUnmappable : static_cast<char>(ch));
 }
 
 }  // namespace configqx

@@ -121,23 +121,14 @@ void WindowsConsole::start_up(int) {
     model_.clear_screen();
 }
 
-char WindowsConsole::wait_key() {
-    auto key = read_key(Wait::kForKey, Cursor::kHidden);
-    return key && !key->empty() ? (*key)[0] : '\0';
-}
-
-std::string WindowsConsole::poll_key() {
-    return read_key(Wait::kBriefly, Cursor::kShown).value_or("");
-}
-
 void WindowsConsole::play_tone(int frequency_hz, double duration_ticks) {
     tones_.push_back({frequency_hz, duration_ticks});
 }
 
-std::optional<std::string> WindowsConsole::read_key(Wait wait, Cursor cursor) {
-    const bool wait_for_ever = wait == Wait::kForKey;
+std::optional<std::string> WindowsConsole::read_key(Cursor cursor, int timeout_ms) {
+    const bool wait_for_ever = timeout_ms == kWaitForEver;
     const bool cursor_visible = cursor == Cursor::kShown;
-    const ULONGLONG give_up = GetTickCount64() + kPollWaitMs;
+    const ULONGLONG give_up = GetTickCount64() + static_cast<ULONGLONG>(timeout_ms);
     for (;;) {
         if (!keys_.empty()) {
             std::string key = std::move(keys_.front());

@@ -52,8 +52,6 @@ class WindowsConsole : public ModelConsole {
     WindowsConsole(const WindowsConsole&) = delete;
     WindowsConsole& operator=(const WindowsConsole&) = delete;
 
-    char wait_key() override;
-    std::string poll_key() override;
     void play_tone(int frequency_hz, double duration_ticks) override;
     void start_up(int mode) override;
     void after_tone(int, int) override {}
@@ -65,7 +63,7 @@ class WindowsConsole : public ModelConsole {
     void finish();
 
   private:
-    std::optional<std::string> read_key(Wait wait, Cursor cursor);
+    std::optional<std::string> read_key(Cursor cursor, int timeout_ms) override;
     void paint(bool cursor_visible);
     void clear_window();
     void place_cursor(int row, int col);

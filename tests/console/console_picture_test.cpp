@@ -53,20 +53,5 @@ TEST(ConsolePicture, CellsHoldTheUnicodeGlyphAndTheColourAsAttributeBits) {
     EXPECT_EQ(picture.at(2, 1), (WideCell{u' ', 7}));
 }
 
-TEST(ConsolePicture, ThePromptGoesBelowTheLowestWrittenRowOrStaysAtTheCursor) {
-    ScreenModel model;
-    model.clear_screen();
-    EXPECT_EQ(prompt_position(model), (CellPosition{1, 1}));  // after Quit
-    model.put_line("Saved");
-    EXPECT_EQ(prompt_position(model), (CellPosition{2, 1}));
-    model.move_cursor(24, 1);
-    model.put_text(cp437("╚"));
-    model.move_cursor(23, 10);  // the cursor above the frame's bottom row
-    EXPECT_EQ(prompt_position(model), (CellPosition{25, 1}));
-    model.clear_screen();
-    model.move_cursor(5, 7);
-    EXPECT_EQ(prompt_position(model), (CellPosition{5, 7}));
-}
-
 }  // namespace
 }  // namespace configqx

@@ -146,7 +146,22 @@ TEST(ScreenModel, ClearBlanksEverythingAndHomesTheCursor) {
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(s.row_text(row), std::string(80, ' '));
     EXPECT_EQ(s.cursor_row(), 1);
     EXPECT_EQ(s.cursor_column(), 1);
-    EXPECT_EQ(s.foreground(), 7);
+    EXPECT_EQ(testing::next_write_colour(s), 7);
+}
+
+TEST(ScreenModel, ThePromptGoesBelowTheLowestWrittenRowOrStaysAtTheCursor) {
+    ScreenModel model;
+    model.clear_screen();
+    EXPECT_EQ(prompt_position(model), (CellPosition{1, 1}));  // after Quit
+    model.put_line("Saved");
+    EXPECT_EQ(prompt_position(model), (CellPosition{2, 1}));
+    model.move_cursor(24, 1);
+    model.put_text(cp437("╚"));
+    model.move_cursor(23, 10);  // the cursor above the frame's bottom row
+    EXPECT_EQ(prompt_position(model), (CellPosition{25, 1}));
+    model.clear_screen();
+    model.move_cursor(5, 7);
+    EXPECT_EQ(prompt_position(model), (CellPosition{5, 7}));
 }
 
 }  // namespace

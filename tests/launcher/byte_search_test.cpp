@@ -8,11 +8,9 @@
 namespace configqx {
 namespace {
 
-std::size_t naive(const std::string& data, const ByteSet& set) {
-    for (std::size_t i = 0; i < data.size(); ++i) {
-        if (set.contains(static_cast<std::uint8_t>(data[i]))) return i;
-    }
-    return data.size();
+std::size_t naive(const std::string& data, const std::string& members) {
+    const std::size_t at = data.find_first_of(members);
+    return at == std::string::npos ? data.size() : at;
 }
 
 std::size_t find(const std::string& data, const ByteSet& set) {
@@ -51,11 +49,13 @@ TEST(ByteSet, AgreesWithANaiveSearchOnRandomData) {
     std::mt19937 random(7);
     for (int round = 0; round < 300; ++round) {
         ByteSet set;
-        for (int k = 0; k < 1 + round % 6; ++k) set.add(static_cast<std::uint8_t>(random() % 128));
+        std::string members;
+        for (int k = 0; k < 1 + round % 6; ++k) members += static_cast<char>(random() % 128);
+        for (char m : members) set.add(static_cast<std::uint8_t>(m));
         std::string data(random() % 400, '\0');
         for (char& c : data)
             c = static_cast<char>(random() % (round % 2 ? 256 : 40) + (round % 2 ? 0 : 60));
-        ASSERT_EQ(find(data, set), naive(data, set)) << round;
+        ASSERT_EQ(find(data, set), naive(data, members)) << round;
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "support/config_bits.h"
+
 namespace configqx {
 namespace {
 
@@ -17,7 +19,7 @@ TEST(LaunchConfig, StartsWithQxsAndEmptyCodes) {
     EXPECT_EQ(c.file_store + c.cad_store + c.graphics_printer + c.screen_mode +
                   c.description_toggle + c.printer_toggle + c.zenith_toggle,
               "");
-    EXPECT_TRUE(codes_are_valid(c));
+    EXPECT_TRUE(testing::codes_are_valid(c));
 }
 
 TEST(LaunchConfig, DefaultDisplayTextsAre29Wide) {

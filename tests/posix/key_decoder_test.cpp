@@ -125,8 +125,8 @@ TEST(KeyDecoder, Utf8CharactersAreOneKeyAboveAscii) {
     EXPECT_EQ(decode("\xc3\xa9", latin1), (std::vector<std::string>{"\xc3", "\xa9"}));
 }
 
-const std::string kPasteStart(KeyDecoder::kPasteStart);
-const std::string kPasteEnd(KeyDecoder::kPasteEnd);
+const std::string kPasteStart(keyboard::kPasteStart);
+const std::string kPasteEnd(keyboard::kPasteEnd);
 constexpr std::size_t kPasteStartLength = 6;  // ESC [ 2 0 0 ~
 
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {

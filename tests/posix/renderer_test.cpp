@@ -70,7 +70,7 @@ TEST(Renderer, EveryScreenOfARunIsPaintedExactly) {
                             "Q",
                             "59S"}) {
         SCOPED_TRACE(run);
-        Renderer renderer(glyphs, 25, 80);
+        Renderer renderer(glyphs, 25);
         VtScreen vt(25, 80);
         vt.feed("\x1b[?7l");
         for (const ScreenModel& screen : screens_of_run(run)) {
@@ -85,7 +85,7 @@ TEST(Renderer, EveryScreenOfARunIsPaintedExactly) {
 
 TEST(Renderer, UnchangedScreenSendsNothingAndOneCellSendsLittle) {
     const Cp437Glyphs glyphs(true);
-    Renderer renderer(glyphs, 25, 80);
+    Renderer renderer(glyphs, 25);
     ScreenModel s;
     s.move_cursor(5, 5);
     s.put_text("hello");
@@ -161,7 +161,7 @@ TEST(Renderer, BytesForSmallChanges) {
         before.move_cursor(5, 2);
         before.put_text("hello");
         before.move_cursor(5, 1);
-        Renderer renderer(glyphs, 25, 80);
+        Renderer renderer(glyphs, 25);
         VtScreen vt(25, 80);
         vt.feed("\x1b[?7l");
         vt.feed(renderer.paint(before, true));
@@ -190,13 +190,10 @@ class WaitingConsole : public TestConsole {
     };
     std::vector<Wait> waits;
 
-    char wait_key() override {
-        waits.push_back({screen(), false});
-        return TestConsole::wait_key();
-    }
-    std::string poll_key() override {
-        waits.push_back({screen(), true});
-        return TestConsole::poll_key();
+  protected:
+    std::optional<std::string> read_key(Cursor cursor, int timeout_ms) override {
+        waits.push_back({screen(), cursor == Cursor::kShown});
+        return TestConsole::read_key(cursor, timeout_ms);
     }
 };
 
@@ -232,7 +229,7 @@ TEST(Renderer, BytesOfTypingAnOptionKeyAndQuit) {
         } catch (const ScriptExhausted&) {
             ended = false;
         }
-        Renderer renderer(glyphs, 25, 80);
+        Renderer renderer(glyphs, 25);
         VtScreen vt(25, 80);
         vt.feed("\x1b[?7l\x1b[?25l");
         std::string last;
@@ -272,7 +269,7 @@ TEST(Renderer, BytesOfTypingAnOptionKeyAndQuit) {
 
 TEST(Renderer, ColourChangesOnlyWhereTheColourChanges) {
     const Cp437Glyphs glyphs(true);
-    Renderer renderer(glyphs, 25, 80);
+    Renderer renderer(glyphs, 25);
     ScreenModel s;
     s.set_foreground(3);
     s.move_cursor(2, 2);
@@ -290,7 +287,7 @@ TEST(Renderer, ColourChangesOnlyWhereTheColourChanges) {
 
 TEST(Renderer, BlanksOverwritingTextAreErasedAndTheScreenMatches) {
     const Cp437Glyphs glyphs(true);
-    Renderer renderer(glyphs, 25, 80);
+    Renderer renderer(glyphs, 25);
     VtScreen vt(25, 80);
     vt.feed("\x1b[?7l");
     ScreenModel s;
@@ -319,7 +316,7 @@ TEST(Renderer, BlanksOverwritingTextAreErasedAndTheScreenMatches) {
 
 TEST(Renderer, BottomRightCellIsWrittenWithoutScrolling) {
     const Cp437Glyphs glyphs(true);
-    Renderer renderer(glyphs, 25, 80);
+    Renderer renderer(glyphs, 25);
     VtScreen vt(25, 80);
     vt.feed("\x1b[?7l");
     ScreenModel s;
@@ -339,7 +336,7 @@ TEST(Renderer, SmallerAndLargerTerminalsShowTheTopLeft80x25) {
     const Cp437Glyphs glyphs(true);
     auto screens = screens_of_run("27H");
     for (auto [rows, cols] : {std::pair{24, 80}, std::pair{30, 100}}) {
-        Renderer renderer(glyphs, rows, cols);
+        Renderer renderer(glyphs, rows);
         VtScreen vt(rows, cols);
         vt.feed("\x1b[?7l");
         for (const ScreenModel& s : screens) {
@@ -351,7 +348,7 @@ TEST(Renderer, SmallerAndLargerTerminalsShowTheTopLeft80x25) {
 
 TEST(Renderer, InvalidateRepaintsEverything) {
     const Cp437Glyphs glyphs(false);
-    Renderer renderer(glyphs, 25, 80);
+    Renderer renderer(glyphs, 25);
     auto screens = screens_of_run("2");
     renderer.paint(screens.back(), true);
     renderer.invalidate();
@@ -373,7 +370,7 @@ TEST(Renderer, TheCursorShowsOnlyWhereWantedAfterTheTerminalLostThePicture) {
     const ScreenModel& name_field = screens[2];
     for (const char* modes_meanwhile : {"", "\x1b[?25h\x1b[?25l"}) {
         SCOPED_TRACE(modes_meanwhile[0] ? "suspension" : "resize");
-        Renderer renderer(glyphs, 25, 80);
+        Renderer renderer(glyphs, 25);
         VtScreen vt(25, 80);
         vt.feed("\x1b[?7l\x1b[?25l");  // the modes the console sets at start
         vt.feed(renderer.paint(name_field, true));

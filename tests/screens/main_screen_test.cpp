@@ -58,7 +58,7 @@ TEST(MainScreen, QuitInEitherCaseClearsTheScreenInLightGrey) {
         for (int row = 1; row <= 25; ++row) EXPECT_EQ(s.row_text(row), std::string(80, ' '));
         EXPECT_EQ(s.cursor_row(), 1);
         EXPECT_EQ(s.cursor_column(), 1);
-        EXPECT_EQ(s.foreground(), 7);
+        EXPECT_EQ(testing::next_write_colour(s), 7);
         EXPECT_EQ(dir.listing(), "");
     }
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "screens/control_loop.h"
+#include "support/config_bits.h"
 #include "support/test_console.h"
 #include "system_sys_calls.h"
 
@@ -12,7 +13,7 @@ namespace configqx::testing {
 // One whole run of the program on the test console.
 struct ProgramRun {
     TestConsole console;
-    LaunchConfig config;
+    LaunchConfig config;  // as the screen shows it at the end
     int status = -1;
     bool ended = false;  // false: the script ran out while the program waited
 
@@ -23,7 +24,13 @@ struct ProgramRun {
             ended = true;
         } catch (const ScriptExhausted&) {
         }
-        config = loop.config();
+        // What the main screen shows; a name no file can have where it shows
+        // no configuration.
+        if (auto shown = shown_config(console.screen())) {
+            config = *shown;
+        } else {
+            config.key_name = "?";
+        }
     }
 };
 

@@ -56,4 +56,12 @@ std::string row_colours(const ScreenModel& screen, int row) {
     return out;
 }
 
+int next_write_colour(const ScreenModel& screen) {
+    ScreenModel copy = screen;
+    const int row = copy.cursor_row();
+    const int col = copy.cursor_column();
+    copy.put_text("x");
+    return copy.at(row, col).colour;
+}
+
 }  // namespace configqx::testing

@@ -14,5 +14,8 @@ std::string cp437(std::string_view utf8);
 std::string row_utf8(const ScreenModel& screen, int row);
 // The colours of a row: a hex digit per written cell, '.' for a blank.
 std::string row_colours(const ScreenModel& screen, int row);
+// The colour the next write takes: that of a character written at the
+// cursor (on a copy, so the screen is left as it is).
+int next_write_colour(const ScreenModel& screen);
 
 }  // namespace configqx::testing

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,7 +23,8 @@ struct Tone {
 };
 
 // A console on the in-memory screen model, fed from a list of keys. Each
-// key is a key text as poll_key returns it ("a", "\r", or "\0" + scan code).
+// key is a key text as poll_key returns it ("a", "\r", or "\0" + scan code),
+// or a paste mark of console/keys.h.
 class TestConsole : public ModelConsole {
   public:
     TestConsole() = default;
@@ -34,8 +36,8 @@ class TestConsole : public ModelConsole {
     // Called at every key read, before the key is taken.
     void on_key_read(std::function<void()> observer) { observer_ = std::move(observer); }
 
-    char wait_key() override;
-    std::string poll_key() override;
+    // The screen as the program left it.
+    const ScreenModel& screen() const { return model_; }
     void play_tone(int frequency_hz, double duration_ticks) override {
         tones_.push_back({frequency_hz, duration_ticks});
     }
@@ -49,8 +51,10 @@ class TestConsole : public ModelConsole {
     int before_error_requests() const { return before_error_requests_; }
     std::size_t keys_read() const { return keys_read_; }
 
-  private:
-    std::string next_key();
+  protected:
+    // The next key of the script, whatever the wait; an empty key text
+    // stands for a wait in which no key came.
+    std::optional<std::string> read_key(Cursor cursor, int timeout_ms) override;
 
     std::deque<std::string> keys_;
     std::function<void()> observer_;

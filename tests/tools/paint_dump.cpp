@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     TestConsole console;
     for (char c : std::string(argv[2])) console.add_keys({std::string(1, c)});
     const Cp437Glyphs glyphs(true);
-    Renderer renderer(glyphs, 25, 80);
+    Renderer renderer(glyphs, 25);
     int step = 0;
     auto dump = [&] {
         char name[16];
