@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include "options/option_table.h"
+#include "screens/main_screen.h"
 #include "version.h"
 
 namespace configqx {
@@ -22,7 +23,10 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
 }
 
 std::string usage_text() {
-    const std::string option_keys = std::string(1, kFirstOptionKey) + " to " + kLastOptionKey;
+    // A key's column is 9 wide.
+    const auto key = [](char menu_key) { return std::string(1, menu_key) + std::string(8, ' '); };
+    const std::string option_keys =
+        std::string(1, kFirstOptionKey) + " to " + kLastOptionKey + "   ";
     return "Usage: configqx [--help | --version]\n"
            "\n"
            "Full-screen editor of the one-line DOS launcher batch files that start\n"
@@ -31,13 +35,12 @@ std::string usage_text() {
            "from the directory that holds QX-TERR.EXE.\n"
            "\n"
            "Keys of the main screen:\n"
-           "  1        type a new key combination name (A-Z, 0-9, -; up to 8)\n"
            "  " +
-           option_keys +
-           "   change the option of that line\n"
-           "  H        help pages (H turns the page, Esc goes back)\n"
-           "  S        save <NAME>.BAT and quit\n"
-           "  Q        quit without saving\n"
+           key(menu_key::kName) + "type a new key combination name (A-Z, 0-9, -; up to 8)\n" +
+           "  " + option_keys + "change the option of that line\n" + "  " + key(menu_key::kHelp) +
+           "help pages (" + menu_key::kHelp + " turns the page, Esc goes back)\n" + "  " +
+           key(menu_key::kSave) + "save <NAME>.BAT and quit\n" + "  " + key(menu_key::kQuit) +
+           "quit without saving\n"
            "\n"
            "Exit status: 0 after Q or a save, 1 after DISK ERROR, 2 for a usage or\n"
            "terminal error.\n";

@@ -11,15 +11,17 @@
 namespace configqx {
 
 // The console and the file system of the system the program runs on. Each
-// system has its own source file that implements what is declared here.
+// system's folder (posix/, windows/, dos/) implements what is declared here.
 class Platform {
   public:
     virtual ~Platform() = default;
     virtual TextConsole& console() = 0;
     virtual SysCalls& files() = 0;
     // Paints the last changes and gives the console back as it was found,
-    // leaving what the program showed in place. Runs once; the destructor
-    // calls it too.
+    // leaving what the program showed in place; on POSIX the program then
+    // dies of the signal that asked it to end, if one did. Runs once.
+    // Should the program end without it, the console's own destructor
+    // still gives the console back.
     virtual void finish() = 0;
 };
 

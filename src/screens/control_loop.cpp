@@ -64,16 +64,10 @@ Step ControlLoop::values() {
 
 Step ControlLoop::command_wait() {
     const char key = console_.wait_key();
-    switch (key) {
-        case 'q':
-        case 'Q': return Step::kQuit;
-        case '1': return Step::kNameEntry;
-        case 's':
-        case 'S': return Step::kSave;
-        case 'h':
-        case 'H': return Step::kHelp;
-        default: break;
-    }
+    if (is_menu_key(key, menu_key::kQuit)) return Step::kQuit;
+    if (is_menu_key(key, menu_key::kName)) return Step::kNameEntry;
+    if (is_menu_key(key, menu_key::kSave)) return Step::kSave;
+    if (is_menu_key(key, menu_key::kHelp)) return Step::kHelp;
     // The keys of the options are those of the option table.
     if (config_.apply_option_key(key)) return Step::kValues;
     return Step::kCommandWait;  // no command: nothing written, no tone

@@ -5,6 +5,7 @@
 #include "console/colours.h"
 #include "console/keys.h"
 #include "screens/help_pages.h"
+#include "screens/main_screen.h"
 
 namespace configqx {
 namespace {
@@ -39,7 +40,7 @@ void show_help(TextConsole& console) {
     for (;;) {
         const char key = console.wait_key();
         if (key == keyboard::kEsc) return;
-        if (key == 'H' || key == 'h') {
+        if (is_menu_key(key, menu_key::kHelp)) {
             page = page % 3 + 1;
             draw_help_page(console, page);
         }

@@ -30,7 +30,6 @@ std::string with_width(std::string text, std::size_t width) {
     return text;
 }
 
-constexpr char kNameKey = '1';
 constexpr std::string_view kNameLabel = "Keys to start QX-TERRAnov:";
 
 // "<1>  Keys to start QX-TERRAnov:" and the like, 44 wide with the margin.
@@ -40,7 +39,7 @@ std::string menu_label(char menu_key, std::string_view label) {
 
 // The label of the menu line of each key, from the name line's on.
 std::string label_of_line(char menu_key) {
-    if (menu_key == kNameKey) return menu_label(menu_key, kNameLabel);
+    if (menu_key == menu_key::kName) return menu_label(menu_key, kNameLabel);
     for (const Option& option : kOptions) {
         for (const OptionLine& line : option.lines) {
             if (line.menu_key == menu_key) return menu_label(menu_key, line.label);
@@ -52,8 +51,8 @@ std::string label_of_line(char menu_key) {
 // Rows 15, 16 and 18 hold a 70-character menu line. The row is blanked on
 // to column 79 behind it, as every other menu row is, because the help
 // pages write up to column 73 and must not show through.
-std::string command_row(const char* text) {
-    return with_width(blanks(13) + text, 70) + blanks(8);
+std::string command_row(char menu_key, const char* text) {
+    return with_width(blanks(13) + "<" + menu_key + ">  " + text, 70) + blanks(8);
 }
 
 }  // namespace
@@ -93,13 +92,13 @@ void draw_menu(TextConsole& c) {
     for (int row = 4; row <= 23; ++row) {
         c.move_cursor(row, 2);
         if (row >= kNameRow && row <= kNameRow + static_cast<int>(kOptionLineCount)) {
-            c.put_line(label_of_line(static_cast<char>(kNameKey + row - kNameRow)));
+            c.put_line(label_of_line(static_cast<char>(menu_key::kName + row - kNameRow)));
         } else if (row == 15) {
-            c.put_line(command_row("<S>  Save above configuration and quit"));
+            c.put_line(command_row(menu_key::kSave, "Save above configuration and quit"));
         } else if (row == 16) {
-            c.put_line(command_row("<Q>  Quit without changing configuration"));
+            c.put_line(command_row(menu_key::kQuit, "Quit without changing configuration"));
         } else if (row == 18) {
-            c.put_line(command_row("<H>  Help"));
+            c.put_line(command_row(menu_key::kHelp, "Help"));
         } else {
             c.put_line(blanks(78));
         }

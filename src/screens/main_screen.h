@@ -5,6 +5,20 @@
 
 namespace configqx {
 
+// The menu keys of the commands, as the menu shows them; a letter is the
+// command in either case. The option keys are those of kOptions.
+namespace menu_key {
+inline constexpr char kName = '1';
+inline constexpr char kSave = 'S';
+inline constexpr char kQuit = 'Q';
+inline constexpr char kHelp = 'H';  // also turns a help page
+}  // namespace menu_key
+
+// Whether keyboard key `key` is menu key `menu` (a letter in either case).
+constexpr bool is_menu_key(char key, char menu) {
+    return key == menu || (menu >= 'A' && menu <= 'Z' && key == menu - 'A' + 'a');
+}
+
 // The frame and the title, drawn once at start-up.
 void draw_frame(TextConsole& console);
 void draw_title(TextConsole& console);
