@@ -1,6 +1,7 @@
 // Any byte stream, in any split, decodes to well-formed keys without a
-// hang; every byte is consumed; and when the pieces come close together
-// the split makes no difference.
+// hang; every byte is consumed; when the pieces come close together the
+// split makes no difference; and the pauses of a slow link make none
+// either, except one right after an Esc, which makes that Esc a key.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -37,9 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     KeyDecoder::Options options;
     options.utf8 = utf8;
 
+    const std::int64_t all_waits = options.silence_ms + 1;
     KeyDecoder whole(options);
     whole.feed(stream, 0);
-    whole.tick(1000);
+    whole.tick(all_waits);
     if (whole.deadline()) std::abort();  // nothing left half-read
     const auto expected = drain(whole);
     check_keys(expected);
@@ -58,16 +60,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         now += 1 + (split_seed >> 4);  // well inside the wait
         step = 1 + (step * 5 + 3) % 9;
     }
-    split.tick(now + 1000);
+    split.tick(now + all_waits);
     if (split.deadline()) std::abort();
     if (drain(split) != expected) std::abort();
 
-    // With long gaps every piece stands alone; still well formed.
+    // The same pieces with pauses of a slow link between them, longer than
+    // the Esc wait and shorter than the silence, never right after an Esc.
+    KeyDecoder slow_link(options);
+    now = 0;
+    pos = 0;
+    step = 1 + split_seed % 7;
+    while (pos < stream.size()) {
+        std::size_t n = std::min(step, stream.size() - pos);
+        slow_link.feed(std::string_view(stream).substr(pos, n), now);
+        pos += n;
+        const bool after_esc = stream[pos - 1] == '\x1b';
+        now += after_esc ? 1 : options.escape_wait_ms + split_seed * 7;
+        slow_link.tick(now);
+        step = 1 + (step * 5 + 3) % 9;
+    }
+    slow_link.tick(now + all_waits);
+    if (slow_link.deadline()) std::abort();
+    if (drain(slow_link) != expected) std::abort();
+
+    // With silences between the bytes every byte stands alone; still well
+    // formed.
     KeyDecoder slow(options);
     for (std::size_t i = 0; i < stream.size(); ++i) {
-        slow.feed(std::string_view(stream).substr(i, 1), static_cast<std::int64_t>(i) * 500);
+        slow.feed(std::string_view(stream).substr(i, 1), static_cast<std::int64_t>(i) * all_waits);
     }
-    slow.tick(static_cast<std::int64_t>(stream.size()) * 500 + 1000);
+    slow.tick(static_cast<std::int64_t>(stream.size() + 1) * all_waits);
     if (slow.deadline()) std::abort();
     check_keys(drain(slow));
     return 0;

@@ -80,12 +80,9 @@ char bracket_key(unsigned char final_byte) {
 
 void KeyDecoder::feed(std::string_view bytes, std::int64_t now_ms) {
     for (char c : bytes) {
-        // A gap longer than the wait ends whatever was being read; a paste
-        // goes on until its end marker.
-        if (state_ != State::kGround && !in_paste_ &&
-            now_ms - last_byte_ms_ >= options_.escape_wait_ms) {
-            tick(now_ms);
-        }
+        // A byte after the wait has run out comes after what it resolved; a
+        // paste goes on until its end marker.
+        tick(now_ms);
         last_byte_ms_ = now_ms;
         feed_byte(static_cast<unsigned char>(c));
     }
@@ -101,9 +98,12 @@ void KeyDecoder::tick(std::int64_t now_ms) {
     }
 }
 
+// After an Esc the wait is short: a key pressed alone is Esc. Once the
+// sequence has begun, only a long silence ends it.
 std::optional<std::int64_t> KeyDecoder::deadline() const {
     if (state_ == State::kGround || in_paste_) return std::nullopt;
-    return last_byte_ms_ + options_.escape_wait_ms;
+    const int wait = state_ == State::kEscape ? options_.escape_wait_ms : options_.silence_ms;
+    return last_byte_ms_ + wait;
 }
 
 std::optional<std::string> KeyDecoder::next_key() {
@@ -122,12 +122,6 @@ void KeyDecoder::abandon() {
         emit_unknown();
     }
     state_ = State::kGround;
-}
-
-bool KeyDecoder::grow() {
-    if (++length_ <= kMaxSequenceBytes) return true;
-    abandon();
-    return false;
 }
 
 void KeyDecoder::ground(unsigned char b) {
@@ -206,9 +200,8 @@ void KeyDecoder::escape(unsigned char b) {
 }
 
 void KeyDecoder::csi(unsigned char b) {
-    if (!grow()) {
-        ground(b);
-    } else if (b == '[' && length_ == 2) {
+    ++length_;
+    if (b == '[' && length_ == 2) {
         state_ = State::kCsiBracket;  // Linux console F1 to F5
     } else if (b == kMouseFinal && length_ == 2) {
         state_ = State::kMouse;
@@ -232,9 +225,7 @@ void KeyDecoder::add_param(unsigned char b) {
 }
 
 void KeyDecoder::ss3(unsigned char b) {
-    if (!grow()) {
-        ground(b);
-    } else if (b >= '0' && b <= '9') {
+    if (b >= '0' && b <= '9') {
         add_param(b);
     } else if (is_final(b)) {
         finish_ss3(b);
@@ -244,8 +235,9 @@ void KeyDecoder::ss3(unsigned char b) {
     }
 }
 
-// A string runs to ST (Esc \) or BEL. An Esc that starts no ST ends the
-// string and starts a sequence of its own.
+// A string runs to ST (Esc \) or BEL, however long: every byte before
+// them is its content. An Esc that starts no ST ends the string and starts
+// a sequence of its own.
 void KeyDecoder::string(unsigned char b) {
     if (state_ == State::kStringEscape) {
         state_ = State::kGround;
@@ -254,8 +246,6 @@ void KeyDecoder::string(unsigned char b) {
             ground(kEsc);
             feed_byte(b);
         }
-    } else if (!grow()) {
-        ground(b);
     } else if (b == kBel) {
         state_ = State::kGround;
         emit_unknown();

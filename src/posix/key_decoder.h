@@ -16,9 +16,12 @@ namespace configqx {
 //
 // A key is a key text: one character, or character 0 followed by a scan
 // code for a cursor or function key, or character 0 alone for a sequence
-// that names no key we know. Every sequence a terminal sends is one key:
-// CSI and SS3 sequences, X10 mouse reports and the strings (OSC, DCS, APC,
-// PM, SOS) up to their ST or BEL, each at most kMaxSequenceBytes long.
+// that names no key we know. Every sequence a terminal sends is one key,
+// however long it is and however slowly its bytes come: a CSI or SS3
+// sequence up to its final byte, an X10 mouse report, a string (OSC, DCS,
+// APC, PM, SOS) up to its ST or BEL. Nothing inside a sequence is ever a
+// key of its own. Only a sequence left unfinished for a long silence
+// (silence_ms) is dropped, as one key, and what comes after it is keys.
 //
 // A bracketed paste comes as keyboard::kPasteStart, then each pasted
 // character as a key of its own (a pasted control character as a key
@@ -33,18 +36,18 @@ class KeyDecoder {
     struct Options {
         bool utf8 = true;                 // multi-byte characters become one key
         unsigned char erase_char = kDel;  // the terminal's erase character
-        int escape_wait_ms = 50;          // longest gap inside one sequence
+        int escape_wait_ms = 50;          // longest gap after an Esc that starts a sequence
+        // Longest gap inside a sequence or a character; a slow link pauses
+        // far less, a terminal that sent half a sequence and died far more.
+        int silence_ms = 2000;
     };
-
-    // The most bytes after Esc that one sequence holds; the byte past it
-    // ends the sequence and is read as a key again.
-    static constexpr std::size_t kMaxSequenceBytes = 256;
 
     KeyDecoder() : KeyDecoder(Options{}) {}
     explicit KeyDecoder(Options options) : options_(options) {}
 
     void feed(std::string_view bytes, std::int64_t now_ms);
-    // Resolves a sequence whose wait has run out: a lone Esc becomes Esc.
+    // Resolves what waits once its wait has run out: a lone Esc becomes
+    // Esc, an unfinished sequence is dropped.
     void tick(std::int64_t now_ms);
     // When tick must be called next, if anything waits to be resolved.
     std::optional<std::int64_t> deadline() const;
@@ -74,8 +77,6 @@ class KeyDecoder {
     void utf8(unsigned char b);
     void paste(unsigned char b);
     void pasted(unsigned char b);
-    // Counts one more byte of the sequence; past the bound it ends it.
-    bool grow();
     // One more parameter byte, up to kMaxParams; past it the sequence names
     // no key.
     void add_param(unsigned char b);

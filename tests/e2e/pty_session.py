@@ -97,6 +97,14 @@ class PtyRun:
     def send(self, data):
         os.write(self.master, data)
 
+    def wait_until_read(self):
+        """Until the program has taken all that was sent from the terminal."""
+        deadline = time.monotonic() + 5.0
+        while struct.unpack("i", fcntl.ioctl(self.slave, termios.FIONREAD, b"\0" * 4))[0]:
+            if time.monotonic() > deadline:
+                raise AssertionError("the program did not read what was sent")
+            time.sleep(0.01)
+
     def stop_output(self):
         """The terminal takes no more output, as over a stalled link."""
         termios.tcflow(self.slave, termios.TCOOFF)

@@ -1,8 +1,5 @@
-import fcntl
 import os
 import signal
-import struct
-import termios
 import time
 import unittest
 
@@ -56,7 +53,7 @@ class DeathBySignal(unittest.TestCase):
                 run.wait_ready()
                 run.stop_output()
                 run.send(b"2")  # the new value column waits to be written
-                self.wait_until_read(run)
+                run.wait_until_read()
                 time.sleep(0.1)
                 self.assertIsNone(run.proc.poll())
                 start = time.monotonic()
@@ -64,14 +61,6 @@ class DeathBySignal(unittest.TestCase):
                 self.assertEqual(run.wait_for_end(timeout=5.0), -sig)
                 self.assertLess(time.monotonic() - start, PROMPT_END_SECONDS)
                 self.assertEqual(run.settings(), run.settings_before)
-
-    def wait_until_read(self, run):
-        """Until the program has taken the key from the terminal."""
-        deadline = time.monotonic() + 5.0
-        while struct.unpack("i", fcntl.ioctl(run.slave, termios.FIONREAD, b"\0" * 4))[0]:
-            if time.monotonic() > deadline:
-                raise AssertionError("the program did not read the key")
-            time.sleep(0.01)
 
 
 if __name__ == "__main__":

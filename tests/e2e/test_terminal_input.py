@@ -1,4 +1,5 @@
 import os
+import time
 import unittest
 
 from pty_session import PtyRun
@@ -56,6 +57,56 @@ class NothingTheTerminalSendsIsACommand(unittest.TestCase):
             s.send("Enter", "s")  # the name is taken: the save writes its file
             self.assertEqual(s.wait_for_exit(), 0)
             self.assertEqual(os.listdir(s.dir), ["AB-C9XYZ.BAT"])
+
+
+# What a terminal or a multiplexer may send, longer than any key or over a
+# slow link, as pieces with the pause before the next in seconds. `{}` is
+# where a command letter stands inside the sequence.
+LONG_AND_SLOW = {
+    "clipboard string of 300 bytes": [(b"\x1b]52;c;" + b"cXNR" * 75 + b"{}\x07", 0)],
+    "DCS string of 260 bytes": [(b"\x1bP" + b"1$r0" * 65 + b"{}\x1b\\", 0)],
+    "CSI of 2000 digits": [(b"\x1b[" + b"1" * 2000 + b"{}", 0)],
+    "title string over a slow link": [(b"\x1b]0;abc", 0.08), (b"{}\x07", 0)],
+    "CSI over a slow link": [(b"\x1b[1;", 0.3), (b"5", 0.3), (b"{}", 0)],
+}
+
+
+class LongAndSlowSequences(unittest.TestCase):
+    """A sequence is one key however long and slow; nothing in it is a command."""
+
+    def send_pieces(self, run, pieces, letter):
+        for data, pause in pieces:
+            run.send(data.replace(b"{}", letter))
+            run.wait_until_read()
+            time.sleep(pause)
+
+    def test_a_save_inside_a_sequence_does_not_save(self):
+        for name, pieces in LONG_AND_SLOW.items():
+            with self.subTest(name), PtyRun() as run:
+                run.wait_ready()
+                self.send_pieces(run, pieces, b"S")
+                run.send(b"q")
+                self.assertEqual(run.wait_for_end(), 0)
+                self.assertEqual(os.listdir(run.dir), [])
+
+    def test_a_quit_inside_a_sequence_does_not_quit(self):
+        for name, pieces in LONG_AND_SLOW.items():
+            with self.subTest(name), PtyRun() as run:
+                run.wait_ready()
+                self.send_pieces(run, pieces, b"Q")
+                run.send(b"S")  # saves only if the program still runs
+                self.assertEqual(run.wait_for_end(), 0)
+                self.assertEqual(os.listdir(run.dir), ["QXS.BAT"])
+
+    def test_after_a_long_silence_an_unfinished_string_is_dropped_and_keys_are_keys(self):
+        with PtyRun() as run:
+            run.wait_ready()
+            run.send(b"\x1b]52;c;" + b"cXNR" * 75)
+            run.wait_until_read()
+            time.sleep(2.5)  # longer than the silence that drops it
+            run.send(b"S")
+            self.assertEqual(run.wait_for_end(), 0)
+            self.assertEqual(os.listdir(run.dir), ["QXS.BAT"])
 
 
 if __name__ == "__main__":

@@ -11,14 +11,18 @@ std::string scan_key(int code) {
 const std::string kUnknown(1, '\0');
 const std::string kEsc(1, '\x1b');
 
-// Feeds all bytes at once, then lets the wait run out.
-std::vector<std::string> decode(std::string_view bytes, KeyDecoder::Options options = {}) {
-    KeyDecoder d(options);
-    d.feed(bytes, 1000);
-    d.tick(1000 + options.escape_wait_ms);
+std::vector<std::string> drain(KeyDecoder& d) {
     std::vector<std::string> keys;
     while (auto k = d.next_key()) keys.push_back(*k);
     return keys;
+}
+
+// Feeds all bytes at once, then lets every wait run out.
+std::vector<std::string> decode(std::string_view bytes, KeyDecoder::Options options = {}) {
+    KeyDecoder d(options);
+    d.feed(bytes, 1000);
+    d.tick(1000 + options.silence_ms);
+    return drain(d);
 }
 
 TEST(KeyDecoder, CursorAndFunctionKeysInEveryEncoding) {
@@ -92,12 +96,22 @@ TEST(KeyDecoder, SequenceSplitWithinTheWaitIsOneKey) {
     }
 }
 
-TEST(KeyDecoder, SequenceCutOffByTheWaitIsSwallowed) {
+TEST(KeyDecoder, ASequenceGoesOnAfterAPauseAndALongSilenceDropsIt) {
+    const KeyDecoder::Options options;
     KeyDecoder d;
     d.feed("\x1b[1", 1000);
-    d.tick(1100);
-    EXPECT_EQ(d.next_key(), kUnknown);
-    d.feed("~", 1200);  // what is left over arrives later as a plain key
+    d.tick(1100);  // a slow link: the sequence waits for the rest
+    EXPECT_FALSE(d.has_key());
+    ASSERT_TRUE(d.deadline());
+    EXPECT_EQ(*d.deadline(), 1000 + options.silence_ms);
+    d.feed("~", 1000 + options.silence_ms - 1);
+    EXPECT_EQ(drain(d), std::vector<std::string>{scan_key(71)});
+
+    d.feed("\x1b[1", 5000);
+    d.tick(5000 + options.silence_ms);  // nothing came: dropped as one key
+    EXPECT_EQ(drain(d), std::vector<std::string>{kUnknown});
+    EXPECT_FALSE(d.deadline());
+    d.feed("~", 9000);  // what is left over arrives later as a plain key
     EXPECT_EQ(d.next_key(), "~");
 }
 
@@ -167,16 +181,35 @@ const struct {
     {"keys after a paste", "\x1b[200~S\x1b[201~q", {kPasteStart, "S", kPasteEnd, "q"}},
 };
 
-// Feeds the bytes in two pieces, `gap_ms` apart.
+// Feeds the bytes in two pieces, `gap_ms` apart, then lets every wait run out.
 std::vector<std::string> decode_split(const std::string& bytes, std::size_t split, int gap_ms) {
+    const KeyDecoder::Options options;
     KeyDecoder d;
     d.feed(bytes.substr(0, split), 1000);
     d.tick(1000 + gap_ms);
     d.feed(bytes.substr(split), 1000 + gap_ms);
-    d.tick(2000 + gap_ms);
-    std::vector<std::string> keys;
-    while (auto k = d.next_key()) keys.push_back(*k);
-    return keys;
+    d.tick(1000 + gap_ms + options.silence_ms);
+    return drain(d);
+}
+
+// Pauses of a slow link: from the Esc wait up to just short of the silence
+// that drops a sequence.
+std::vector<int> slow_link_gaps_ms() {
+    const KeyDecoder::Options options;
+    return {options.escape_wait_ms, 80, options.silence_ms - 1};
+}
+
+// After a pause of `gap_ms` at `split`: the keys of the two pieces read
+// apart, where the pause ends what the first piece began, else the keys
+// of the whole. A paste has no wait; of a sequence, a long silence ends
+// it, and the short wait only the Esc it begins with.
+std::vector<std::string> expected_after_pause(const std::string& bytes, std::size_t split,
+                                              int gap_ms, const std::vector<std::string>& whole) {
+    const KeyDecoder::Options options;
+    const bool in_paste = bytes.starts_with("\x1b[200~") && split >= kPasteStartLength;
+    const bool ended = gap_ms >= options.silence_ms || (split == 1 && bytes[0] == '\x1b');
+    if (in_paste || !ended) return whole;
+    return decode(bytes.substr(0, split)) + decode(bytes.substr(split));
 }
 
 TEST(KeyDecoder, TerminalSequencesAreOneKeyAndPastesTheirCharacters) {
@@ -187,47 +220,96 @@ TEST(KeyDecoder, TerminalSequencesAreOneKeyAndPastesTheirCharacters) {
 
 TEST(KeyDecoder, TerminalSequencesSplitAtEveryByte) {
     const KeyDecoder::Options options;
+    std::vector<int> gaps = slow_link_gaps_ms();
+    gaps.push_back(options.silence_ms);
     for (const auto& c : kTerminalSequences) {
-        const bool paste = c.bytes.starts_with("\x1b[200~");
         for (std::size_t split = 1; split < c.bytes.size(); ++split) {
             // Within the wait the split makes no difference.
             EXPECT_EQ(decode_split(c.bytes, split, options.escape_wait_ms - 1), c.keys)
                 << c.name << " split " << split;
-            // The wait ends a sequence, never a paste: the rest is read anew.
-            const auto apart =
-                paste && split >= kPasteStartLength
-                    ? c.keys
-                    : decode(c.bytes.substr(0, split)) + decode(c.bytes.substr(split));
-            EXPECT_EQ(decode_split(c.bytes, split, options.escape_wait_ms), apart)
-                << c.name << " split " << split << " with the wait between";
+            for (int gap : gaps) {
+                EXPECT_EQ(decode_split(c.bytes, split, gap),
+                          expected_after_pause(c.bytes, split, gap, c.keys))
+                    << c.name << " split " << split << " with a pause of " << gap << " ms";
+            }
         }
     }
 }
 
-TEST(KeyDecoder, ASequenceEndsAtItsBoundAndTheKeysAfterItAreReadAgain) {
-    const std::size_t bound = KeyDecoder::kMaxSequenceBytes;  // bytes after the Esc
+// What a terminal or a multiplexer may send, longer than any key: each is
+// one key however long, and nothing in it is a command.
+std::string repeated(std::size_t n, const char* pattern) {
+    std::string s;
+    while (s.size() < n) s += pattern;
+    s.resize(n);
+    return s;
+}
+
+const struct {
+    const char* name;
+    std::string bytes;
+} kLongSequences[] = {
+    {"clipboard OSC 52 to BEL", "\x1b]52;c;" + repeated(300, "U1FxcQ==") + "S\x07"},
+    {"clipboard OSC 52 to ST", "\x1b]52;c;" + repeated(300, "cVNRcw") + "Q\x1b\\"},
+    {"DCS of 260 bytes", "\x1bP" + repeated(260, "1$r0;S") + "S\x1b\\"},
+    {"APC of 10000 bytes", "\x1b_" + repeated(10000, "Gq;s") + "\x07"},
+    {"PM with control characters", "\x1b^" + repeated(400, "q\r\x7f\x08") + "\x07"},
+    {"SOS of bytes above 127", "\x1bX" + repeated(300, "\xc3\xa9\xff\x80") + "\x1b\\"},
+    {"CSI of 2000 digits", "\x1b[" + repeated(2000, "1") + "S"},
+    {"CSI of 2000 parameters", "\x1b[" + repeated(2000, "1;") + "q"},
+    {"CSI with 300 intermediate bytes", "\x1b[1" + repeated(300, " !") + "h"},
+    {"SS3 of 500 digits", "\x1bO" + repeated(500, "2") + "S"},
+};
+
+TEST(KeyDecoder, ALongSequenceIsOneKeyWholeSplitAndWithPauses) {
+    const std::vector<std::string> one_key{kUnknown};
+    for (const auto& c : kLongSequences) {
+        EXPECT_EQ(decode(c.bytes), one_key) << c.name;
+        EXPECT_EQ(decode(c.bytes + "q"), (std::vector<std::string>{kUnknown, "q"})) << c.name;
+        for (std::size_t split = 1; split < c.bytes.size(); split += split < 20 ? 1 : 97) {
+            for (int gap : slow_link_gaps_ms()) {
+                EXPECT_EQ(decode_split(c.bytes, split, gap),
+                          expected_after_pause(c.bytes, split, gap, one_key))
+                    << c.name << " split " << split << " with a pause of " << gap << " ms";
+            }
+        }
+        // Byte by byte, a pause of a slow link before each after the Esc's.
+        KeyDecoder d;
+        std::int64_t at = 1000;
+        for (std::size_t i = 0; i < c.bytes.size(); ++i) {
+            at += i == 0 ? 0 : i == 1 ? 1 : 1500;
+            d.tick(at);
+            d.feed(c.bytes.substr(i, 1), at);
+        }
+        d.tick(at + KeyDecoder::Options{}.silence_ms);
+        EXPECT_EQ(drain(d), one_key) << c.name << " byte by byte";
+    }
+}
+
+TEST(KeyDecoder, ASequenceWithoutItsEndIsDroppedAfterALongSilenceAndTheKeysAfterItAreKeys) {
+    const KeyDecoder::Options options;
     const struct {
-        const char* introducer;
-        char filler;
-        const char* end;
+        const char* start;
+        const char* more;  // a byte that goes on with it, not ending it
     } kinds[] = {
-        {"[", '1', "~"},    {"O", '1', "P"},    {"]", 'x', "\x07"}, {"P", 'x', "\x1b\\"},
-        {"_", 'x', "\x07"}, {"^", 'x', "\x07"}, {"X", 'x', "\x07"},
+        {"\x1b]52;c;", "S"}, {"\x1bP", "S"},   {"\x1b_", "q"},  {"\x1b^", "S"},
+        {"\x1bX", "q"},      {"\x1b[1;", "5"}, {"\x1bO2", "5"},
     };
     for (const auto& k : kinds) {
-        const std::string start = std::string("\x1b") + k.introducer;
-        const std::string end = k.end;
-        // Exactly as long as the bound, its last byte ending it: one key.
-        const std::string longest = start + std::string(bound - 1 - end.size(), k.filler) + end;
-        EXPECT_EQ(decode(longest + "q"), (std::vector<std::string>{kUnknown, "q"})) << k.introducer;
-        // One byte longer: the bound ends it, and the byte after is a key.
-        EXPECT_EQ(decode(start + std::string(bound - 1, k.filler) + "q"),
-                  (std::vector<std::string>{kUnknown, "q"}))
-            << k.introducer;
-        // A sequence that never ends gives back the keyboard.
-        const auto keys = decode(start + std::string(3 * bound, k.filler));
-        ASSERT_EQ(keys.size(), 1 + 3 * bound - (bound - 1)) << k.introducer;
-        EXPECT_EQ(keys.back(), std::string(1, k.filler)) << k.introducer;
+        const std::string unfinished = k.start + std::string(300, '9');
+        KeyDecoder d;
+        d.feed(unfinished, 1000);
+        d.feed(k.more, 1000 + options.silence_ms - 1);  // still inside
+        d.tick(1000 + 2 * options.silence_ms - 2);
+        EXPECT_FALSE(d.has_key()) << k.start + 1;
+        d.tick(1000 + 2 * options.silence_ms - 1);
+        EXPECT_EQ(drain(d), std::vector<std::string>{kUnknown}) << k.start + 1;
+        // Keys after the silence are keys, also a BEL or an ST that was
+        // meant to end the string.
+        d.feed("\x07S\x1b\\", 9000);
+        d.tick(9000 + options.silence_ms);
+        EXPECT_EQ(drain(d), (std::vector<std::string>{"\x07", "S", kUnknown})) << k.start + 1;
+        EXPECT_FALSE(d.deadline());
     }
 }
 
