@@ -25,14 +25,26 @@ string(REPLACE "\n" "\n " terms "${terms}")
 set(CONFIGQX_LICENSE_TERMS " ${terms}")
 configure_file(packaging/copyright.in ${package_files}/copyright @ONLY)
 
-install(TARGETS configqx RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${package_files}/configqx.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES README.md LICENSE ${package_files}/copyright ${package_files}/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# What every install holds (component program), the licence of a plain
+# install (licence), and what belongs to the Debian package alone (debian):
+# there the copyright file stands for LICENSE, beside lintian's override.
+# cmake --install into any prefix leaves the package's files out.
+install(TARGETS configqx RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+install(FILES ${package_files}/configqx.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+        COMPONENT program)
+install(FILES README.md ${package_files}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        COMPONENT program)
+install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT licence)
+install(FILES ${package_files}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        COMPONENT debian EXCLUDE_FROM_ALL)
 install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
-        RENAME configqx)
+        RENAME configqx COMPONENT debian EXCLUDE_FROM_ALL)
 
 set(CPACK_GENERATOR DEB)
+# One package of the program and the package's own files.
+set(CPACK_COMPONENTS_ALL program debian)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_PACKAGE_NAME configqx)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${CONFIGQX_MAINTAINER})

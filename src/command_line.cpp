@@ -1,23 +1,35 @@
 #include "command_line.h"
 
+#include <string_view>
+
 #include "options/option_table.h"
 #include "screens/main_screen.h"
 #include "version.h"
 
 namespace configqx {
 
+namespace {
+
+// The argument that marks the end of the options, as standard tools take it.
+constexpr std::string_view kEndOfOptions = "--";
+
+}  // namespace
+
 CommandLine parse_command_line(const std::vector<std::string>& args) {
     CommandLine result;
-    if (args.empty()) return result;
-    if (args.size() == 1 && args[0] == "--help") {
+    // At most one option, then at most the end of the options; nothing else.
+    std::size_t used = 0;
+    if (used < args.size() && args[used] == "--help") {
         result.action = CommandLine::Action::kHelp;
-    } else if (args.size() == 1 && args[0] == "--version") {
+        ++used;
+    } else if (used < args.size() && args[used] == "--version") {
         result.action = CommandLine::Action::kVersion;
-    } else {
-        const std::string& bad =
-            (args[0] == "--help" || args[0] == "--version") ? args[1] : args[0];
+        ++used;
+    }
+    if (used < args.size() && args[used] == kEndOfOptions) ++used;
+    if (used < args.size()) {
         result.action = CommandLine::Action::kUsageError;
-        result.error = "configqx: unexpected argument '" + bad + "'; try 'configqx --help'";
+        result.error = "configqx: unexpected argument '" + args[used] + "'; try 'configqx --help'";
     }
     return result;
 }
@@ -47,7 +59,9 @@ std::string usage_text() {
 }
 
 std::string version_text() {
-    return std::string("configqx ") + kVersion + "\n";
+    return std::string("configqx ") + kVersion + "\n" + kCopyright + "\n" + kLicence +
+           ": see the LICENSE file that comes with the program.\n"
+           "This is free software: you may use, change and share it. There is NO WARRANTY.\n";
 }
 
 }  // namespace configqx

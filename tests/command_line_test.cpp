@@ -19,6 +19,14 @@ TEST(CommandLine, Table) {
         {{"QXS"}, A::kUsageError, "'QXS'"},
         {{"--help", "extra"}, A::kUsageError, "'extra'"},
         {{"--version", "--help"}, A::kUsageError, "'--help'"},
+        {{"--"}, A::kRun, ""},
+        {{"--help", "--"}, A::kHelp, ""},
+        {{"--version", "--"}, A::kVersion, ""},
+        {{"--", "--help"}, A::kUsageError, "'--help'"},
+        {{"--", "--"}, A::kUsageError, "'--'"},
+        {{"--", "QXS"}, A::kUsageError, "'QXS'"},
+        {{"QXS", "--"}, A::kUsageError, "'QXS'"},
+        {{"-"}, A::kUsageError, "'-'"},
     };
     for (const auto& c : cases) {
         CommandLine cl = parse_command_line(c.args);
@@ -29,7 +37,10 @@ TEST(CommandLine, Table) {
             EXPECT_EQ(cl.error.find('\n'), std::string::npos);
         }
     }
-    EXPECT_EQ(version_text(), "configqx 1.01\n");
+    EXPECT_TRUE(
+        version_text().starts_with("configqx 1.01\nCopyright (c) 2026 The configqx authors\n"
+                                   "MIT License: "))
+        << version_text();
     EXPECT_NE(usage_text().find(".BAT"), std::string::npos);
 }
 

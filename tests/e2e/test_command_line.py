@@ -18,6 +18,8 @@ class CommandLine(unittest.TestCase):
             (["--frobnicate"], 2, "", "'--frobnicate'"),
             (["QXS"], 2, "", "'QXS'"),
             (["--help", "more"], 2, "", "'more'"),
+            (["--help", "--"], 0, "Usage: configqx", ""),
+            (["--", "--help"], 2, "", "'--help'"),
         ]
         for args, status, out, err in cases:
             with self.subTest(args=args):
@@ -31,6 +33,17 @@ class CommandLine(unittest.TestCase):
                     self.assertIn(err, r.stderr)
                     self.assertIn("--help", r.stderr)
                     self.assertEqual(r.stderr.count("\n"), 1)
+
+    def test_version_names_the_copyright_and_the_licence(self):
+        lines = self.run_binary("--version").stdout.splitlines()
+        self.assertEqual(lines[:2], ["configqx 1.01", "Copyright (c) 2026 The configqx authors"])
+        self.assertTrue(lines[2].startswith("MIT License: "), lines)
+
+    def test_the_end_of_options_alone_runs_the_program(self):
+        # Without a terminal the program, not the command line, refuses.
+        r = self.run_binary("--")
+        self.assertEqual(r.returncode, 2)
+        self.assertEqual(r.stderr, "configqx: standard input and output must be a terminal\n")
 
     def test_a_failed_write_of_help_or_version_is_reported(self):
         # /dev/full takes no byte: the text cannot be written, as on a full disk.
