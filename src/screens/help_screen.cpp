@@ -4,10 +4,88 @@
 
 #include "console/colours.h"
 #include "console/keys.h"
-#include "screens/help_pages.h"
 #include "screens/main_screen.h"
 
 namespace configqx {
+
+// The three help pages, row 4 to row 23. kBlankRow stands for a row of 78
+// blanks from column 2; every other body row is a 70-character text line
+// from column 4, blanks and all.
+const std::array<HelpPage, 3> kHelpPages = {{
+    {
+        "                          >> HELP SCREEN #1 <<               ",
+        {{
+            kBlankRow,
+            "<1> Will allow you to choose a short-cut key combination that will    ",
+            "    start QX-TERRAnov, as configured with the options chosen.         ",
+            "    For example, the default key combination is <QXS>, and you may    ",
+            "    want to configure the default file storage location to be the     ",
+            "    A drive, and use the key combination <QXA> to start QX-TERRAnov.  ",
+            "    You may create as many combinations of configuration as you       ",
+            "    wish, as long as each one has a different name.                   ",
+            kBlankRow,
+            "    Note that if you enter the name of a previously defined key       ",
+            "    combination, its previously defined configuration will  be        ",
+            "    shown as default choices.  This means you should choose the       ",
+            "    name FIRST, then revise the configuration options.                ",
+            kBlankRow,
+            kBlankRow,
+            kBlankRow,
+            kBlankRow,
+            kBlankRow,
+        }},
+        "Press <Esc> when done, or <H> for next screen. ",
+    },
+    {
+        "                          >> HELP SCREEN #2 <<               ",
+        {{
+            kBlankRow,
+            "<2> Will allow you to toggle between several locations for storage    ",
+            "    of QX-TERRAnov files.  Keep pressing <2> to see all the options,  ",
+            "    stopping when you have reached the one you want.  Please note     ",
+            "    this configuration program does not create any subdirectories     ",
+            "    shown in the options, and you must use DOS to create them if      ",
+            "    they don't already exist.                                         ",
+            kBlankRow,
+            "<3> and <4> will toggle between storage locations for your CAD files  ",
+            "    that override the locations chosen with Option <2> above.         ",
+            "    Again, be sure the subdirectories exist before using QX-TERRAnov. ",
+            kBlankRow,
+            "<5> and <6> are toggles for options that depend on your hardware.     ",
+            kBlankRow,
+            "<7> thru <9> are toggles for hot-key options that may also be chosen  ",
+            "    from within QX-TERRAnov, but may become the default if selected   ",
+            "    here.                                                             ",
+            kBlankRow,
+        }},
+        "Press <Esc> when done, or <H> for next screen. ",
+    },
+    {
+        "                          >> HELP SCREEN #3 <<               ",
+        {{
+            kBlankRow,
+            "So what does CONFIGQX do?  It simply creates a one-line batch file    ",
+            "that says QX-TERR followed by option switches.  Use the DOS TYPE      ",
+            "command to examine one.  You see, you may start QX-TERRAnov by just   ",
+            "entering QX-TERR at the DOS prompt.  The manual explains the option   ",
+            "switches that may be entered after QX-TERR, if desired.  This program ",
+            "combines the desired switches together and places them after QX-TERR  ",
+            "in the .BAT file.  If you are not familiar with DOS batch files, you  ",
+            "should review your DOS manual.                                        ",
+            "                                                                      ",
+            "Note that for the batch file to work properly, it must be located in  ",
+            "same subdirectory as QX-TERR.EXE and the other .EXE files, and        ",
+            "therefor CONFIGQX.EXE must also be run from there.                    ",
+            kBlankRow,
+            "                                                                      ",
+            "                                                                      ",
+            "                                                                      ",
+            kBlankRow,
+        }},
+        "Press <Esc> when done, or <H> for first screen.",
+    },
+}};
+
 namespace {
 constexpr int kTitleColour = colour::kYellow;
 constexpr int kTextColour = colour::kGreen;

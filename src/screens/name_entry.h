@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "console/text_console.h"
@@ -11,5 +12,13 @@ namespace configqx {
 // cancelled entry ("Q") keeps the name. The caller goes on to reload.
 void enter_name(TextConsole& console, LaunchConfig& config, const std::string& fill_glyph,
                 const std::string& erase_sequence);
+
+// A one-line field editor of `max_length` cells at the cursor, written in
+// the colour already set. Free cells show the first character of `fill`;
+// `erase` is written to take the last typed character back. On return
+// `result` holds the accepted text (capitals, digits and '-'), or "Q"
+// when the user pressed Esc.
+void edit_field(TextConsole& console, std::string& result, std::int16_t max_length,
+                const std::string& fill, const std::string& erase);
 
 }  // namespace configqx

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "screens/help_pages.h"
 #include "support/program_run.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"

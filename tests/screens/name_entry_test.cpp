@@ -5,6 +5,7 @@
 #include "support/program_run.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"
+#include "support/test_console.h"
 
 namespace configqx {
 namespace {
@@ -14,6 +15,135 @@ using testing::ProgramRun;
 using testing::row_colours;
 using testing::row_utf8;
 using testing::TempDirectory;
+
+const std::string kFill = "\xdb";
+const std::string kErase = "\x1d\xdb\x1d";
+const std::string kUp{'\0', 72};
+const std::string kF1{'\0', 59};
+const std::string kDelete{'\0', 83};
+
+struct Outcome {
+    std::string result;
+    std::string field;  // row 5, columns 47 to 54, as UTF-8
+    std::size_t tones;
+    bool returned;
+    int cursor_column;
+};
+
+Outcome edit(const std::vector<std::string>& script) {
+    TestConsole console(script);
+    console.move_cursor(5, 47);
+    console.set_foreground(6);
+    std::string result = "stale";
+    bool returned = true;
+    try {
+        edit_field(console, result, 8, kFill, kErase);
+    } catch (const ScriptExhausted&) {
+        returned = false;
+    }
+    EXPECT_EQ(console.tones().size(), static_cast<std::size_t>(console.after_tone_requests()));
+    for (const Tone& t : console.tones()) {
+        EXPECT_EQ(t.frequency_hz, 1000);
+        EXPECT_EQ(t.duration_ticks, 1.0);
+    }
+    std::string row = row_utf8(console.screen(), 5);
+    // Eight cells, each a byte or a three-byte block.
+    std::string field;
+    for (int col = 47; col <= 54; ++col) {
+        unsigned char ch = console.screen().at(5, col).ch;
+        field += ch == 219 ? "█" : std::string(1, static_cast<char>(ch));
+    }
+    return {result, field, console.tones().size(), returned, console.cursor_column()};
+}
+
+std::vector<std::string> chars(const std::string& s) {
+    std::vector<std::string> out;
+    for (char c : s) out.emplace_back(1, c);
+    return out;
+}
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST(EditField, TableOfKeyScripts) {
+    const struct {
+        const char* name;
+        std::vector<std::string> script;
+        const char* result;
+        const char* field;
+        std::size_t tones;
+        bool returned;
+    } cases[] = {
+        {"enter on empty field", chars("\r"), "", "████████", 1, false},
+        {"backspace on empty field", chars("\x08"), "", "████████", 1, false},
+        {"lower case to capitals", chars("abc\r"), "ABC", "ABC     ", 0, true},
+        {"punctuation sounds", chars(" ._/!*A\r"), "A", "A       ", 6, true},
+        {"control and high characters", chars("\t\x01\x80\xff") + chars("B\r"), "B", "B       ", 4,
+         true},
+        {"full field", chars("ABCDEFGH12x-\r"), "ABCDEFGH", "ABCDEFGH", 4, true},
+        {"full field still takes backspace", chars("ABCDEFGH\x08Z\r"), "ABCDEFGZ", "ABCDEFGZ", 0,
+         true},
+        {"backspace after typing", chars("AB\x08"), "A", "A███████", 0, false},
+        {"esc on empty field", chars("\x1b"), "Q", "████████", 0, true},
+        {"esc on full field", chars("ABCDEFGH\x1b"), "Q", "ABCDEFGH", 0, true},
+        {"esc keeps what was typed on screen", chars("XY\x1b"), "Q", "XY██████", 0, true},
+        {"Q and enter", chars("Q\r"), "Q", "Q       ", 0, true},
+        {"q and enter", chars("q\r"), "Q", "Q       ", 0, true},
+        {"QQ", chars("QQ\r"), "QQ", "QQ      ", 0, true},
+        {"Q1", chars("q1\r"), "Q1", "Q1      ", 0, true},
+        {"digits and hyphen", chars("1-2\r"), "1-2", "1-2     ", 0, true},
+        {"lone hyphen", chars("-\r"), "-", "-       ", 0, true},
+        {"cursor and function keys", std::vector<std::string>{kUp, kF1, kDelete} + chars("K\r"),
+         "K", "K       ", 3, true},
+        {"function key on a full field",
+         chars("ABCDEFGH") + std::vector<std::string>{kUp} + chars("\r"), "ABCDEFGH", "ABCDEFGH", 1,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcome o = edit(c.script);
+        EXPECT_EQ(o.returned, c.returned);
+        if (c.returned) {
+            EXPECT_EQ(o.result, c.result);
+        }
+        EXPECT_EQ(o.field, c.field);
+        EXPECT_EQ(o.tones, c.tones);
+    }
+}
+
+TEST(EditField, CursorWaitsOnTheCellWhereTheNextCharacterGoes) {
+    TestConsole console(chars("AB\x08"));
+    console.move_cursor(5, 47);
+    std::string result;
+    try {
+        edit_field(console, result, 8, kFill, kErase);
+    } catch (const ScriptExhausted&) {
+    }
+    EXPECT_EQ(console.cursor_row(), 5);
+    EXPECT_EQ(console.cursor_column(), 48);  // on the block that came back
+}
+
+TEST(EditField, EnterEndsTheLineAfterBlankingTheRestOfTheField) {
+    TestConsole console(chars("AB\r"));
+    console.move_cursor(5, 47);
+    console.set_foreground(6);
+    std::string result;
+    edit_field(console, result, 8, kFill, kErase);
+    EXPECT_EQ(console.cursor_row(), 6);
+    EXPECT_EQ(console.cursor_column(), 1);
+    EXPECT_EQ(row_colours(console.screen(), 5).substr(46, 2), "66");
+}
+
+TEST(EditField, FillsWithTheFirstCharacterOfFillAndHonoursMaxLength) {
+    TestConsole console(chars("x\r"));
+    console.move_cursor(2, 10);
+    std::string result;
+    edit_field(console, result, 3, "._", "\x1d.\x1d");
+    EXPECT_EQ(result, "X");
+    EXPECT_EQ(row_utf8(console.screen(), 2).substr(9, 4), "X   ");
+}
 
 std::string value(const ScreenModel& s, int row, int width = 33) {
     return s.row_text(row).substr(46, static_cast<std::size_t>(width));
