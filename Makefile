@@ -1,7 +1,7 @@
 # Thin wrappers over the CMake presets.
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test asan fuzz arm64 windows windows-test bench release package deps clean
+.PHONY: all build run test asan fuzz arm64 windows windows-test dos-harness-test bench release package deps clean
 
 all: build
 
@@ -52,8 +52,12 @@ windows:
 windows-test:
 	JOBS=$(JOBS) scripts/test-windows
 
+# The DOS test harness (tests/e2e_dos) in DOSBox, on its own stand-ins.
+dos-harness-test:
+	JOBS=$(JOBS) scripts/test-dos
+
 deps:
 	@scripts/install-deps
 
 clean:
-	rm -rf build build-release build-asan build-fuzz build-arm64 build-windows
+	rm -rf build build-release build-asan build-fuzz build-arm64 build-windows build-dos-test

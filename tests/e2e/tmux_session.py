@@ -61,7 +61,22 @@ def load_fixture(name):
         return f.read().rstrip("\n").split("\n")
 
 
-class Session:
+class CaseFolder:
+    """The program's directory of one case (`dir`), as the host sees it."""
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def write_file(self, name, data):
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+
+    def read_file(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+
+class Session(CaseFolder):
     """One program run in a fresh directory, in an 80x25 (or other) pane."""
 
     # How the program's black background shows in a capture.
@@ -189,14 +204,3 @@ class Session:
 
     def wait_ready(self):
         self.wait_for_text(22, "SELECT ONE")
-
-    def path(self, name):
-        return os.path.join(self.dir, name)
-
-    def write_file(self, name, data):
-        with open(self.path(name), "wb") as f:
-            f.write(data)
-
-    def read_file(self, name):
-        with open(self.path(name), "rb") as f:
-            return f.read()

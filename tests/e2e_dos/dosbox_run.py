@@ -1,0 +1,386 @@
+"""Runs the DOS program in DOSBox, headless, with its keys fed by KEYFEED.COM.
+
+DOSBox is started once for a whole `DosRun`, which holds one or more
+sessions: each is one run of a program in a folder of its own (mounted as a
+drive of its own), with the keys it is given, typed ahead or handed out as it
+asks. KEYFEED saves the screen each time the program asks for a key and once
+more when it has ended; the batch file records the ERRORLEVEL. All of it is
+read back on the host once DOSBox has ended.
+"""
+
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+
+from tmux_session import ANSI, CaseFolder  # noqa: E402
+
+PROGRAM = os.path.abspath(os.environ.get("CONFIGQX_DOS_EXE")
+                          or os.path.join(HERE, "..", "..", "build-dos", "CONFIGQX.EXE"))
+
+# DOSBox runs as fast as it can; a run of a few sessions takes a second or two.
+TIMEOUT = float(os.environ.get("CONFIGQX_DOSBOX_TIMEOUT", "60"))
+
+# Drive letters for the sessions' folders (D: holds the harness, Z: is DOSBox's).
+DRIVES = "CEFGHIJKLMNOPQRSTUVWXY"
+
+# Code page 437 below 32 as the screen shows it; the rest as Python knows it.
+LOW_GLYPHS = " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"
+
+
+def glyph(byte):
+    if byte < 32:
+        return LOW_GLYPHS[byte]
+    if byte == 127:
+        return "⌂"
+    return bytes([byte]).decode("cp437")
+
+
+# Keys without a character, as the BIOS's INT 16h AH=10h gives them:
+# (character, scan code). The grey cursor keys give character E0h.
+SPECIAL_KEYS = {
+    "Enter": (13, 0x1C), "Escape": (27, 0x01), "BSpace": (8, 0x0E), "Tab": (9, 0x0F),
+    "C-h": (8, 0x23), "C-c": (3, 0x2E),
+    "Up": (0xE0, 0x48), "Down": (0xE0, 0x50), "Left": (0xE0, 0x4B), "Right": (0xE0, 0x4D),
+    "Home": (0xE0, 0x47), "End": (0xE0, 0x4F), "PPage": (0xE0, 0x49), "NPage": (0xE0, 0x51),
+    "IC": (0xE0, 0x52), "DC": (0xE0, 0x53),
+    # The keypad's cursor keys (NumLock off) give character 0.
+    "KP-Up": (0, 0x48), "KP-NPage": (0, 0x51), "KP-DC": (0, 0x53),
+    "F11": (0, 0x85), "F12": (0, 0x86),
+}
+SPECIAL_KEYS.update({f"F{n}": (0, 0x3A + n) for n in range(1, 11)})
+
+# Scan codes of the characters of a US keyboard, unshifted and shifted.
+KEY_ROWS = [(0x02, "1234567890-=", "!@#$%^&*()_+"), (0x10, "qwertyuiop[]", "QWERTYUIOP{}"),
+            (0x1E, "asdfghjkl;'`", 'ASDFGHJKL:"~'), (0x2B, "\\zxcvbnm,./", "|ZXCVBNM<>?")]
+SCAN_CODES = {" ": 0x39}
+for first, plain, shifted in KEY_ROWS:
+    for i, (a, b) in enumerate(zip(plain, shifted)):
+        SCAN_CODES[a] = SCAN_CODES[b] = first + i
+for first, plain, _ in KEY_ROWS:
+    for i, a in enumerate(plain):
+        if a.isalpha():
+            SPECIAL_KEYS["M-" + a] = (0, first + i)  # Alt and a letter
+
+
+def key_word(name):
+    """A key as KEYFEED hands it out: tmux's name for it, or one character."""
+    if name in SPECIAL_KEYS:
+        char, scan = SPECIAL_KEYS[name]
+    elif len(name) == 1 and name in SCAN_CODES:
+        char, scan = ord(name), SCAN_CODES[name]
+    else:
+        raise ValueError(f"no such key: {name!r}")
+    return struct.pack("<BB", char, scan)
+
+
+def require_dosbox():
+    """Skips where DOSBox, nasm or mtools is missing, except in CI."""
+    missing = [tool for tool in ("dosbox", "nasm", "mcopy") if not shutil.which(tool)]
+    if missing:
+        why = ", ".join(missing) + " not installed (scripts/install-deps dos installs them)"
+        if os.environ.get("CI"):
+            raise AssertionError(why + "; CI runs every DOS case")
+        raise unittest.SkipTest(why)
+
+
+def assemble(source, target):
+    subprocess.run(["nasm", "-f", "bin", "-o", target, os.path.join(HERE, source)], check=True)
+
+
+class Screen:
+    """A saved text screen: 25 rows of 80 cells, and the cursor."""
+
+    # The cells' backgrounds as assert_screen compares them.
+    black_backgrounds = (40,)
+
+    def __init__(self, data):
+        if len(data) != 4007:
+            raise AssertionError(f"a screen file of {len(data)} bytes")
+        self.chars = [[data[(r * 80 + c) * 2] for c in range(80)] for r in range(25)]
+        self.attrs = [[data[(r * 80 + c) * 2 + 1] for c in range(80)] for r in range(25)]
+        column, row, _end_line, start_line, self.mode, self.page, self.function = data[4000:]
+        self.cursor = (row + 1, column + 1)
+        self.cursor_shown = not start_line & 0x20
+
+    def text(self):
+        return ["".join(glyph(b) for b in row) for row in self.chars]
+
+    def cells(self):
+        """Rows of (glyph, foreground, background), colours as a terminal numbers them."""
+        rows = []
+        for chars, attrs in zip(self.chars, self.attrs):
+            row = []
+            for b, a in zip(chars, attrs):
+                # Bit 7 is blinking or a bright background: not black either way.
+                row.append((glyph(b), ANSI[a & 0x0F], ANSI[a >> 4] + 10))
+            rows.append(row)
+        return rows
+
+    def __str__(self):
+        return "\n".join(self.text())
+
+
+class Session(CaseFolder):
+    """One run of a program in its own folder, the current drive and directory."""
+
+    def __init__(self, run, number, keys, ahead, program):
+        self.run, self.number = run, number
+        self.drive = DRIVES[number]
+        self.dir = os.path.join(run.root, "drive" + self.drive)
+        os.mkdir(self.dir)
+        self.work = os.path.join(run.root, "harness", f"S{number}")
+        os.mkdir(self.work)
+        self.program = program
+        self.image = None
+        with open(os.path.join(self.work, "KEYS.BIN"), "wb") as f:
+            f.write(b"".join(key_word(k) for k in keys))
+        if ahead:
+            if len(ahead) > 15:
+                raise ValueError("the BIOS keyboard buffer holds 15 keys")
+            with open(os.path.join(self.work, "AHEAD.BIN"), "wb") as f:
+                f.write(b"".join(key_word(k) for k in ahead))
+
+    def use_floppy(self, files, read_only=()):
+        """The session's drive is a FAT floppy image holding `files`, the names
+        in `read_only` with the read-only attribute (mtools writes it)."""
+        self.image = os.path.join(self.run.root, f"floppy{self.number}.img")
+        subprocess.run(["mkfs.vfat", "-C", "-n", "QXDISK", self.image, "1440"], check=True,
+                       capture_output=True)
+        for name, data in files.items():
+            source = os.path.join(self.run.root, "upload")
+            with open(source, "wb") as f:
+                f.write(data)
+            mtools("mcopy", "-i", self.image, source, "::" + name)
+        for name in read_only:
+            mtools("mattrib", "-i", self.image, "+r", "::" + name)
+
+    def floppy_files(self):
+        out = mtools("mdir", "-i", self.image, "-b", "::/").stdout
+        return sorted(line.rsplit("/", 1)[-1] for line in out.split("\n") if line.strip())
+
+    def floppy_read(self, name):
+        return mtools("mtype", "-i", self.image, "::" + name).stdout.encode("latin-1")
+
+    # --- what the run left --------------------------------------------------
+
+    def _file(self, name):
+        try:
+            with open(os.path.join(self.work, name), "rb") as f:
+                return f.read()
+        except FileNotFoundError:
+            return None
+
+    @property
+    def screens(self):
+        """The screens at each request for a key, in order."""
+        found, n = [], 0
+        while (data := self._file(f"SCR{n:03d}.BIN")) is not None:
+            found.append(Screen(data))
+            n += 1
+        return found
+
+    @property
+    def end(self):
+        """The screen the program left when it ended."""
+        data = self._file("END.BIN")
+        if data is None:
+            raise AssertionError(f"session {self.number}: no screen after the end\n"
+                                 + self.run.report())
+        return Screen(data)
+
+    def _done(self):
+        data = self._file("DONE.BIN")
+        if data is None:
+            raise AssertionError(f"session {self.number}: KEYFEED did not finish\n"
+                                 + self.run.report())
+        return data
+
+    @property
+    def ran_out_of_keys(self):
+        """True when the program asked for a key after the last one (it was then ended)."""
+        return self._done()[2] == 1
+
+    @property
+    def errorlevel(self):
+        """The ERRORLEVEL the batch file saw after the program, or a failure saying why not."""
+        done = self._done()
+        if done[5]:
+            raise AssertionError(f"the program could not be started: DOS error {done[6]}")
+        if done[2]:
+            raise AssertionError("the program asked for a key after the last one:\n"
+                                 + str(self.screens[-1]))
+        level = self._file("LEVEL.TXT")
+        if level is None:
+            raise AssertionError("the batch file recorded no ERRORLEVEL\n" + self.run.report())
+        return int(level.decode("ascii").split()[0])
+
+    @property
+    def vectors_left_changed(self):
+        done = self._done()
+        return list(done[9:9 + done[8]])
+
+    def files(self):
+        """The names in the session's folder (or on its floppy)."""
+        if self.image:
+            return self.floppy_files()
+        return sorted(os.listdir(self.dir))
+
+
+def mtools(*command):
+    return subprocess.run(command, check=True, capture_output=True, text=True, encoding="latin-1",
+                          env=dict(os.environ, MTOOLS_SKIP_CHECK="1"))
+
+
+class DosRun:
+    """One start of DOSBox that runs its sessions one after the other."""
+
+    def __init__(self):
+        require_dosbox()
+        self.root = tempfile.mkdtemp(prefix="configqx-dos-")
+        self.harness = os.path.join(self.root, "harness")
+        os.mkdir(self.harness)
+        os.mkdir(os.path.join(self.root, "home"))
+        self.sessions = []
+        self.prompt_keys = None
+        self.output = ""
+        self.finished = False
+
+    def session(self, keys=(), ahead=(), program=None):
+        """A run of the program (by default CONFIGQX.EXE) in a fresh folder."""
+        s = Session(self, len(self.sessions), keys, ahead, program)
+        self.sessions.append(s)
+        return s
+
+    def then_type_at_prompt(self, session, text):
+        """After the last session, `text` and Enter are typed at the DOS prompt
+        in that session's folder, and then EXIT."""
+        self.prompt_session, self.prompt_keys = session, list(text) + ["Enter"]
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def close(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def add_tool(self, source, name, folder=None):
+        """Assembles one of our DOS tools into the harness (or another) folder."""
+        assemble(source, os.path.join(folder or self.harness, name))
+
+    def batch(self):
+        lines = ["@ECHO OFF"]
+        for s in self.sessions:
+            work = f"D:\\S{s.number}"
+            program = s.program or "D:\\CONFIGQX.EXE"
+            lines += ["CLS", f"{s.drive}:", "CD \\", f"D:\\KEYFEED.COM {work} {program}"]
+            # The exact ERRORLEVEL: the first IF ERRORLEVEL n (n or more) that
+            # holds, from 255 down. (A redirection on an IF line would make
+            # its file whether the IF holds or not.)
+            lines += [f"IF ERRORLEVEL {n} GOTO L{s.number}_{n}" for n in range(255, -1, -1)]
+            for n in range(256):
+                lines += [f":L{s.number}_{n}", f"ECHO {n} >{work}\\LEVEL.TXT",
+                          f"GOTO E{s.number}"]
+            lines.append(f":E{s.number}")
+        if self.prompt_keys is None:
+            lines.append("EXIT")
+        else:
+            # The batch file ends; the keys wait for the prompt that follows.
+            s = self.prompt_session
+            with open(os.path.join(self.harness, "PROMPT", "AHEAD.BIN"), "wb") as f:
+                f.write(b"".join(key_word(k) for k in self.prompt_keys + list("EXIT") + ["Enter"]))
+            lines += ["CLS", f"{s.drive}:", "CD \\", "D:\\KEYFEED.COM D:\\PROMPT"]
+        return "\r\n".join(lines) + "\r\n"
+
+    def config(self):
+        mounts = [f'mount d "{self.harness}"']
+        for s in self.sessions:
+            if s.image:
+                mounts.append(f'imgmount {s.drive} "{s.image}" -t floppy')
+            else:
+                mounts.append(f'mount {s.drive} "{s.dir}"')
+        return f"""[sdl]
+fullscreen=false
+output=surface
+[dosbox]
+machine=svga_s3
+memsize=4
+captures={self.root}
+[cpu]
+core=normal
+cycles=max
+[mixer]
+nosound=true
+[speaker]
+pcspeaker=false
+tandy=off
+disney=false
+[sblaster]
+sbtype=none
+[gus]
+gus=false
+[midi]
+mpu401=none
+mididevice=none
+[joystick]
+joysticktype=none
+[serial]
+serial1=disabled
+serial2=disabled
+serial3=disabled
+serial4=disabled
+[dos]
+xms=false
+ems=false
+umb=false
+keyboardlayout=none
+[autoexec]
+{chr(10).join(mounts)}
+D:\\RUN.BAT
+"""
+
+    def start(self):
+        """Runs DOSBox to its end; a run that does not end in time fails."""
+        if any(s.program is None for s in self.sessions):
+            if not os.path.exists(PROGRAM):
+                raise AssertionError(f"{PROGRAM} is missing: make dos builds it")
+            shutil.copy(PROGRAM, os.path.join(self.harness, "CONFIGQX.EXE"))
+        self.add_tool("keyfeed.asm", "KEYFEED.COM")
+        if self.prompt_keys is not None:
+            os.mkdir(os.path.join(self.harness, "PROMPT"))
+        with open(os.path.join(self.harness, "RUN.BAT"), "w", newline="") as f:
+            f.write(self.batch())
+        conf = os.path.join(self.root, "dosbox.conf")
+        with open(conf, "w") as f:
+            f.write(self.config())
+        env = dict(os.environ, HOME=os.path.join(self.root, "home"), SDL_VIDEODRIVER="dummy",
+                   SDL_AUDIODRIVER="dummy")
+        try:
+            done = subprocess.run(["dosbox", "-conf", conf, "-noconsole"], env=env,
+                                  capture_output=True, text=True, errors="replace",
+                                  timeout=TIMEOUT, cwd=self.root)
+            self.output = done.stdout + done.stderr
+        except subprocess.TimeoutExpired as e:
+            out = e.stdout or b""
+            self.output = out.decode(errors="replace") if isinstance(out, bytes) else out
+            raise AssertionError(f"DOSBox did not end within {TIMEOUT:.0f} s\n" + self.report())
+        self.finished = True
+        return self
+
+    def report(self):
+        """What a failure shows: DOSBox's output and each session's last screen."""
+        parts = ["DOSBox said:", self.output.strip()]
+        for s in self.sessions:
+            shots = s.screens
+            parts.append(f"session {s.number}: {len(shots)} key requests")
+            if shots:
+                parts.append(str(shots[-1]))
+        return "\n".join(parts)

@@ -1,0 +1,521 @@
+; KEYFEED.COM: runs a DOS program with its keyboard fed from a file, and
+; saves the text screen each time the program asks for a key.
+;
+;   KEYFEED folder [program [arguments]]
+;
+; folder\AHEAD.BIN (optional): keys put into the BIOS keyboard buffer before
+;   the program starts, as if typed ahead (at most 15, the buffer's size).
+; folder\KEYS.BIN: keys handed out once the BIOS buffer is empty, each a word
+;   as INT 16h AH=10h returns it (character in the low byte, scan code in the
+;   high byte).
+; folder\SCRnnn.BIN: the screen when the program asked for key nnn (decimal,
+;   from 000): the 4,000 bytes at B800:0000, then cursor column and row, the
+;   cursor's end and start lines, the video mode, the active page and the
+;   INT 16h function that was called.
+; folder\END.BIN: the same once the program has ended (function byte FFh).
+; folder\DONE.BIN: return code, termination type (INT 21h AH=4Dh), 1 when the
+;   keys ran out, keys handed out (word), 1 when the EXEC failed, its error
+;   (word), and the count and numbers of the interrupt vectors the program
+;   left changed.
+;
+; When the keys run out and the program asks for one more (a read, or a long
+; run of peeks), the program is ended by INT 21h AH=4Ch from inside its call,
+; so the run goes on; the vectors it may have hooked are put back. KEYFEED
+; ends with the program's return code (255 when it could not be started),
+; so that the batch file sees the program's ERRORLEVEL.
+;
+; Without a program, only AHEAD.BIN is used: its keys wait for the DOS prompt.
+
+        cpu     386
+        org     100h
+
+MAX_KEYS        equ     2048
+EMPTY_PEEKS     equ     3000    ; peeks without a key before the keys count as run out
+NAME_ROOM       equ     80
+
+start:
+        mov     sp, stack_top
+        ; Give back the memory above this program so that EXEC finds room.
+        mov     bx, (stack_top - $$ + 100h + 15) / 16
+        mov     ah, 4Ah
+        int     21h
+
+        call    parse_tail
+        mov     si, name_ahead
+        call    make_name
+        call    stuff_ahead
+        cmp     byte [program], 0
+        jne     .run
+        mov     ax, 4C00h
+        int     21h
+.run:
+        mov     si, name_keys
+        call    make_name
+        call    load_keys
+
+        ; Hook INT 16h, then keep a copy of the vector table to compare with.
+        mov     ax, 3516h
+        int     21h
+        mov     [old16], bx
+        mov     [old16 + 2], es
+        mov     dx, int16
+        mov     ax, 2516h
+        int     21h
+        push    ds
+        xor     si, si
+        mov     ds, si
+        push    cs
+        pop     es
+        mov     di, vectors
+        mov     cx, 512
+        cld
+        rep movsw
+        pop     ds
+
+        ; EXEC the program.
+        mov     [exec_block + 4], cs
+        mov     [exec_block + 8], cs
+        mov     [exec_block + 12], cs
+        mov     [saved_sp], sp
+        push    cs
+        pop     es
+        mov     bx, exec_block
+        mov     dx, program
+        mov     ax, 4B00h
+        int     21h
+        cli
+        mov     sp, cs
+        mov     ss, sp
+        mov     sp, [cs:saved_sp]
+        sti
+        push    cs
+        pop     ds
+        push    cs
+        pop     es
+        jnc     .ended
+        mov     byte [done + 5], 1
+        mov     [done + 6], ax
+        jmp     .after
+.ended:
+        mov     ah, 4Dh
+        int     21h
+        mov     [done], ax
+        cmp     byte [done + 2], 0
+        je      .compare
+        ; Ended here: what the program hooked would point into freed memory.
+        push    es
+        xor     di, di
+        mov     es, di
+        mov     si, vectors
+        mov     cx, 512
+        cld
+        cli
+        rep movsw
+        sti
+        pop     es
+        jmp     .after
+.compare:
+        ; Vectors the program left changed (22h is set by EXEC itself).
+        push    ds
+        xor     bx, bx
+        xor     si, si
+        mov     di, changed
+.next:
+        cmp     bl, 22h
+        je      .same
+        xor     ax, ax
+        mov     ds, ax
+        mov     ax, [si]
+        mov     dx, [si + 2]
+        push    cs
+        pop     ds
+        cmp     ax, [vectors + si]
+        jne     .differs
+        cmp     dx, [vectors + si + 2]
+        je      .same
+.differs:
+        mov     [di], bl
+        inc     di
+        inc     byte [done + 8]
+.same:
+        add     si, 4
+        inc     bl
+        jnz     .next
+        pop     ds
+.after:
+        mov     si, name_end
+        call    make_name
+        mov     al, 0FFh
+        call    save_screen
+        push    ds
+        lds     dx, [old16]
+        mov     ax, 2516h
+        int     21h
+        pop     ds
+        mov     ax, [served]
+        mov     [done + 3], ax
+        mov     si, name_done
+        call    make_name
+        mov     cl, [done + 8]
+        xor     ch, ch
+        add     cx, 9
+        mov     si, done
+        call    write_file
+        mov     al, [done]
+        cmp     byte [done + 5], 0
+        je      .exit
+        mov     al, 0FFh
+.exit:
+        mov     ah, 4Ch
+        int     21h
+
+; --- command line --------------------------------------------------------
+
+; Splits the tail into the folder, the program and the program's own tail.
+parse_tail:
+        mov     si, 81h
+        call    skip_blanks
+        mov     di, folder
+        call    copy_word
+        mov     [folder_end], di
+        call    skip_blanks
+        mov     di, program
+        call    copy_word
+        ; The rest, from its leading blank on, is the program's tail.
+        mov     di, child_tail + 1
+        xor     cx, cx
+.rest:
+        lodsb
+        cmp     al, 13
+        je      .done
+        stosb
+        inc     cx
+        jmp     .rest
+.done:
+        mov     byte [di], 13
+        mov     [child_tail], cl
+        ret
+
+skip_blanks:
+        cmp     byte [si], ' '
+        jne     .done
+        inc     si
+        jmp     skip_blanks
+.done:
+        ret
+
+; Copies one word from SI to DI as an ASCIIZ text.
+copy_word:
+        lodsb
+        cmp     al, ' '
+        je      .end
+        cmp     al, 13
+        je      .end
+        stosb
+        jmp     copy_word
+.end:
+        dec     si
+        mov     byte [di], 0
+        ret
+
+; path = folder + the ASCIIZ name at SI.
+make_name:
+        push    di
+        mov     di, [folder_end]
+        mov     byte [di], '\'
+        inc     di
+.copy:
+        lodsb
+        stosb
+        or      al, al
+        jnz     .copy
+        pop     di
+        ret
+
+; --- key files -----------------------------------------------------------
+
+; Puts the keys of AHEAD.BIN (path made) into the BIOS buffer.
+stuff_ahead:
+        mov     cx, 32
+        call    read_keys
+        mov     cx, ax
+        jcxz    .none
+        mov     si, keys
+.put:
+        push    cx
+        mov     cx, [si]
+        add     si, 2
+        mov     ah, 05h
+        int     16h
+        pop     cx
+        loop    .put
+.none:
+        ret
+
+load_keys:
+        mov     cx, MAX_KEYS * 2
+        call    read_keys
+        mov     [key_count], ax
+        ret
+
+; Reads at most CX bytes of the file at the path made into keys: AX = the
+; number of keys read, 0 when there is no file.
+read_keys:
+        xor     si, si
+        mov     dx, folder
+        mov     ax, 3D00h
+        int     21h
+        jc      .none
+        mov     bx, ax
+        mov     dx, keys
+        mov     ah, 3Fh
+        int     21h
+        jc      .close
+        mov     si, ax
+        shr     si, 1
+.close:
+        mov     ah, 3Eh
+        int     21h
+.none:
+        mov     ax, si
+        ret
+
+; --- screen dumps --------------------------------------------------------
+
+; Saves the screen to the path made, with the INT 16h function in AL.
+save_screen:
+        mov     [trailer + 6], al
+        push    ds
+        push    es
+        mov     di, screen_copy
+        mov     ax, 0B800h
+        mov     ds, ax
+        xor     si, si
+        mov     cx, 2000
+        cld
+        rep movsw
+        mov     ax, 40h
+        mov     ds, ax
+        mov     ax, [50h]               ; column, row of page 0
+        stosw
+        mov     ax, [60h]               ; end line, start line
+        stosw
+        mov     al, [49h]               ; video mode
+        stosb
+        mov     al, [62h]               ; active page
+        stosb
+        pop     es
+        pop     ds
+        mov     si, screen_copy
+        mov     cx, 4007
+        ; falls through
+
+; Writes CX bytes at SI to the path made.
+write_file:
+        push    cx
+        mov     dx, folder
+        xor     cx, cx
+        mov     ah, 3Ch
+        int     21h
+        pop     cx
+        jc      .fail
+        mov     bx, ax
+        mov     dx, si
+        mov     ah, 40h
+        int     21h
+        mov     ah, 3Eh
+        int     21h
+.fail:
+        ret
+
+; The numbered dump before the program's next key, once per key.
+dump_if_pending:
+        cmp     byte [pending], 0
+        je      .done
+        mov     byte [pending], 0
+        push    ax
+        mov     ax, [dumps]
+        mov     bl, 100
+        div     bl
+        add     al, '0'
+        mov     [name_screen + 3], al
+        mov     al, ah
+        xor     ah, ah
+        mov     bl, 10
+        div     bl
+        add     ax, '00'
+        mov     [name_screen + 4], ax
+        inc     word [dumps]
+        mov     si, name_screen
+        call    make_name
+        mov     al, [func]
+        call    save_screen
+        pop     ax
+.done:
+        ret
+
+; --- the keyboard ----------------------------------------------------------
+
+; The handler keeps the caller's registers but AX, and works with DS = ES = CS.
+%macro enter_handler 0
+        cld
+        push    bx
+        push    cx
+        push    dx
+        push    si
+        push    di
+        push    ds
+        push    es
+        push    cs
+        pop     ds
+        push    cs
+        pop     es
+%endmacro
+
+%macro leave_handler 0
+        pop     es
+        pop     ds
+        pop     di
+        pop     si
+        pop     dx
+        pop     cx
+        pop     bx
+%endmacro
+
+int16:
+        cmp     ah, 00h
+        je      .read
+        cmp     ah, 10h
+        je      .read
+        cmp     ah, 01h
+        je      .peek
+        cmp     ah, 11h
+        je      .peek
+        jmp     far [cs:old16]
+
+.read:
+        enter_handler
+        mov     [func], ah
+        call    dump_if_pending
+        mov     byte [pending], 1
+        mov     word [empty_peeks], 0
+        call    bios_has_key
+        jnc     .from_file
+        mov     ah, [func]              ; typed ahead: the BIOS's own read
+        pushf
+        call    far [old16]
+        jmp     .return
+.from_file:
+        mov     bx, [served]
+        cmp     bx, [key_count]
+        jae     keys_ran_out
+        inc     word [served]
+        call    key_for_function
+.return:
+        leave_handler
+        iret
+
+.peek:
+        push    bp
+        mov     bp, sp
+        enter_handler
+        mov     [func], ah
+        call    dump_if_pending
+        call    bios_has_key
+        jc      .key                    ; AX is the BIOS's key
+        mov     bx, [served]
+        cmp     bx, [key_count]
+        jb      .file_key
+        inc     word [empty_peeks]
+        cmp     word [empty_peeks], EMPTY_PEEKS
+        jae     keys_ran_out
+        mov     ah, [func]
+        or      word [bp + 6], 40h      ; ZF set: no key
+        jmp     .peek_return
+.file_key:
+        call    key_for_function
+.key:
+        and     word [bp + 6], 0FFBFh   ; ZF clear: a key waits
+.peek_return:
+        leave_handler
+        pop     bp
+        iret
+
+; Asks the BIOS, with the peek of the kind of [func], whether a key waits:
+; CF set and the key in AX when one does.
+bios_has_key:
+        mov     ah, [func]
+        and     ah, 10h
+        or      ah, 01h
+        pushf
+        call    far [old16]
+        jz      .none
+        call    old_style
+        stc
+        ret
+.none:
+        clc
+        ret
+
+; AX = key BX of the file, as the function [func] gives it.
+key_for_function:
+        shl     bx, 1
+        mov     ax, [keys + bx]
+        ; falls through
+
+; The old functions (00h, 01h) give a grey key's character E0h as 0.
+old_style:
+        test    byte [func], 10h
+        jnz     .done
+        cmp     al, 0E0h
+        jne     .done
+        or      ah, ah
+        jz      .done
+        xor     al, al
+.done:
+        ret
+
+; Still on the program's stack, inside its call: end the program.
+keys_ran_out:
+        mov     byte [done + 2], 1
+        mov     ax, 4CFEh
+        int     21h
+
+; --- data ----------------------------------------------------------------
+
+name_ahead      db      'AHEAD.BIN', 0
+name_keys       db      'KEYS.BIN', 0
+name_screen     db      'SCR000.BIN', 0
+name_end        db      'END.BIN', 0
+name_done       db      'DONE.BIN', 0
+
+pending         db      1
+empty_peeks     dw      0
+served          dw      0
+key_count       dw      0
+dumps           dw      0
+old16           dd      0
+saved_sp        dw      0
+func            db      0
+
+exec_block      dw      0               ; the environment: a copy of ours
+                dw      child_tail, 0
+                dw      5Ch, 0
+                dw      6Ch, 0
+
+done            times 9 db 0
+changed         times 256 db 0
+
+folder_end      dw      0
+
+        align   16
+image_data:
+folder          equ     image_data
+program         equ     folder + NAME_ROOM
+child_tail      equ     program + NAME_ROOM
+vectors         equ     child_tail + 130
+keys            equ     vectors + 1024
+screen_copy     equ     keys + MAX_KEYS * 2
+trailer         equ     screen_copy + 4000
+stack_bottom    equ     screen_copy + 4008
+stack_top       equ     stack_bottom + 1024
