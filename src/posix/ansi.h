@@ -3,8 +3,9 @@
 #include <string>
 #include <string_view>
 
-// Every escape sequence the program sends to its terminal, by name. A new
-// terminal sequence goes here, beside its kin.
+// Every escape sequence the program sends to its terminal, and those of the
+// terminal's that it looks for by their bytes, by name. A new terminal
+// sequence goes here, beside its kin.
 namespace configqx::ansi {
 
 // Control Sequence Introducer: ESC [.
@@ -23,6 +24,11 @@ inline constexpr std::string_view kAutoWrapOn = "\x1b[?7h";
 // never taken for typed keys.
 inline constexpr std::string_view kBracketedPasteOn = "\x1b[?2004h";
 inline constexpr std::string_view kBracketedPasteOff = "\x1b[?2004l";
+// What the terminal then sends around a paste: CSI 200 ~ before it (found
+// by its parameters, as the decoder reads every CSI sequence) and the
+// bytes of CSI 201 ~ after it (looked for inside the paste).
+inline constexpr std::string_view kPasteStartParams = "200";
+inline constexpr std::string_view kPasteEnd = "\x1b[201~";
 
 // Select Graphic Rendition: back to the terminal's own colours.
 inline constexpr std::string_view kResetColours = "\x1b[0m";

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "console/cp437.h"
+#include "posix/ansi.h"
 
 namespace configqx {
 namespace {
@@ -11,9 +12,6 @@ constexpr unsigned char kEsc = keyboard::kEsc;
 constexpr unsigned char kBel = 7;
 constexpr std::size_t kMaxParams = 16;
 constexpr char kUnmappable = keyboard::kUnmappable;
-// What the terminal sends around a paste: CSI 200 ~ and CSI 201 ~.
-constexpr std::string_view kPasteStartParams = "200";
-constexpr std::string_view kPasteEndMarker = "\x1b[201~";
 // The bytes the three of an X10 mouse report follow: CSI M.
 constexpr unsigned char kMouseFinal = 'M';
 constexpr std::size_t kMouseReportBytes = 3;
@@ -266,8 +264,8 @@ void KeyDecoder::utf8(unsigned char b) {
 
 // Inside a paste every byte is text, except the end marker.
 void KeyDecoder::paste(unsigned char b) {
-    if (b == static_cast<unsigned char>(kPasteEndMarker[paste_end_matched_])) {
-        if (++paste_end_matched_ < kPasteEndMarker.size()) return;
+    if (b == static_cast<unsigned char>(ansi::kPasteEnd[paste_end_matched_])) {
+        if (++paste_end_matched_ < ansi::kPasteEnd.size()) return;
         abandon();
         in_paste_ = false;
         paste_end_matched_ = 0;
@@ -275,9 +273,9 @@ void KeyDecoder::paste(unsigned char b) {
         return;
     }
     // What looked like the start of the end marker was pasted text.
-    for (std::size_t i = 0; i < paste_end_matched_; ++i) pasted(kPasteEndMarker[i]);
+    for (std::size_t i = 0; i < paste_end_matched_; ++i) pasted(ansi::kPasteEnd[i]);
     paste_end_matched_ = 0;
-    if (b == static_cast<unsigned char>(kPasteEndMarker[0])) {
+    if (b == static_cast<unsigned char>(ansi::kPasteEnd[0])) {
         paste_end_matched_ = 1;
     } else {
         pasted(b);
@@ -296,7 +294,7 @@ void KeyDecoder::pasted(unsigned char b) {
 
 void KeyDecoder::finish_csi(unsigned char final_byte) {
     state_ = State::kGround;
-    if (final_byte == '~' && params_ == kPasteStartParams) {
+    if (final_byte == '~' && params_ == ansi::kPasteStartParams) {
         in_paste_ = true;
         emit(std::string(keyboard::kPasteStart));
         return;
