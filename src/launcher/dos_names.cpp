@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <random>
 #include <vector>
 
 #include "console/cp437.h"
@@ -24,23 +23,45 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
            });
 }
 
-std::optional<std::string> find_dos_entry(SysCalls& sys, const std::string& name, FileStatus& st) {
-    if (retry_on_eintr([&] { return sys.link_status(name, st); }) == 0) return name;
-    if (errno != ENOENT) return std::nullopt;
-    auto names = retry_on_eintr([&] { return sys.list_directory("."); });
-    if (!names) {
-        // A folder that may not be listed shows no variant: the name is absent.
-        if (errno == EACCES) errno = ENOENT;
+std::optional<std::string> find_dos_entry(SysCalls& sys, int folder, const std::string& name,
+                                          FileStatus& st) {
+    std::vector<std::string> variants;
+    if (auto names = retry_on_eintr([&] { return sys.list_directory(folder); })) {
+        for (auto& entry : *names) {
+            if (equal_ignoring_case(entry, name)) variants.push_back(std::move(entry));
+        }
+        std::sort(variants.begin(), variants.end());
+    } else if (errno != EACCES) {
         return std::nullopt;
     }
-    std::vector<std::string> variants;
-    for (auto& entry : *names) {
-        if (equal_ignoring_case(entry, name)) variants.push_back(entry);
-    }
-    std::sort(variants.begin(), variants.end());
+    // A folder that may not be listed shows no variant but the name itself.
+    if (variants.empty()) variants.push_back(name);
+    // A file, or a link to one, first; else a link to nothing, which a save
+    // creates; else whatever has a variant's name, for the failure it gives.
+    std::optional<std::pair<std::string, FileStatus>> dangling;
+    std::optional<std::pair<std::string, FileStatus>> other;
     for (const auto& variant : variants) {
-        if (retry_on_eintr([&] { return sys.link_status(variant, st); }) == 0) return variant;
-        if (errno != ENOENT) return std::nullopt;
+        FileStatus entry;
+        if (retry_on_eintr([&] { return sys.link_status(folder, variant, entry); }) != 0) {
+            if (errno == ENOENT) continue;
+            return std::nullopt;
+        }
+        FileStatus leads_to = entry;
+        bool names_nothing = false;
+        if (entry.kind == FileKind::kLink &&
+            retry_on_eintr([&] { return sys.path_status(folder, variant, leads_to); }) != 0) {
+            names_nothing = errno == ENOENT;
+        }
+        if (leads_to.kind == FileKind::kRegular) {
+            st = entry;
+            return variant;
+        }
+        auto& later = names_nothing ? dangling : other;
+        if (!later) later.emplace(variant, entry);
+    }
+    if (auto& found = dangling ? dangling : other) {
+        st = found->second;
+        return found->first;
     }
     errno = ENOENT;
     return std::nullopt;
@@ -58,11 +79,13 @@ bool is_temp_name(std::string_view name) {
     });
 }
 
-std::string temp_name() {
-    std::random_device device;
+std::string temp_name(SysCalls& sys) {
+    // One number gives the five characters: 36 to the 5th is below 2 to the 32nd.
+    std::uint32_t random = sys.random_number();
     std::string name(kTempPrefix);
     for (std::size_t i = 0; i < kTempRandom; ++i) {
-        name += kDosCharacters[device() % kDosCharacters.size()];
+        name += kDosCharacters[random % kDosCharacters.size()];
+        random /= kDosCharacters.size();
     }
     return name += kTempSuffix;
 }

@@ -11,14 +11,18 @@ namespace configqx {
 // DOS names know no letter case; they compare equal ignoring ASCII case.
 bool equal_ignoring_case(std::string_view a, std::string_view b);
 
-// The entry that is the DOS file `name` in the current directory, with its
-// status: `name` itself, else the first entry in byte order whose name
-// equals it ignoring case. Nothing with errno set (ENOENT: there is none).
-std::optional<std::string> find_dos_entry(SysCalls& sys, const std::string& name, FileStatus& st);
+// The entry that is the DOS file `name` in the open folder `folder`, with
+// the status of the entry itself: of the entries whose name equals it
+// ignoring case (as the folder spells them), the first in byte order that
+// is a regular file or a link to one; where none is, the first link to
+// nothing; else the first of any kind. Nothing with errno set (ENOENT:
+// there is none).
+std::optional<std::string> find_dos_entry(SysCalls& sys, int folder, const std::string& name,
+                                          FileStatus& st);
 
 // A fresh random temporary name "~CQxxxxx.TMP": a valid DOS 8.3 name that no
 // launcher file can have.
-std::string temp_name();
+std::string temp_name(SysCalls& sys);
 
 // Whether `name`, in any letter case, has the pattern of temp_name().
 bool is_temp_name(std::string_view name);

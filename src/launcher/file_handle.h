@@ -9,19 +9,31 @@
 
 namespace configqx {
 
-// Owns one handle; closes it unless it was closed explicitly.
+// Owns one handle of a file or a folder; closes it unless it was closed
+// explicitly.
 class Handle {
   public:
-    Handle(SysCalls& sys, int handle) : sys_(sys), handle_(handle) {}
+    Handle(SysCalls& sys, int handle) : sys_(&sys), handle_(handle) {}
+    Handle(Handle&& other) noexcept : sys_(other.sys_), handle_(other.handle_) {
+        other.handle_ = -1;
+    }
+    Handle& operator=(Handle&& other) noexcept {
+        if (this != &other) {
+            reset(other.handle_);
+            sys_ = other.sys_;
+            other.handle_ = -1;
+        }
+        return *this;
+    }
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
     ~Handle() {
-        if (handle_ >= 0) sys_.close(handle_);
+        if (handle_ >= 0) sys_->close(handle_);
     }
     int get() const { return handle_; }
     bool valid() const { return handle_ >= 0; }
     void reset(int handle) {
-        if (handle_ >= 0) sys_.close(handle_);
+        if (handle_ >= 0) sys_->close(handle_);
         handle_ = handle;
     }
     // Closes and reports whether the close succeeded. On Linux the handle
@@ -29,11 +41,11 @@ class Handle {
     bool close() {
         int handle = handle_;
         handle_ = -1;
-        return sys_.close(handle) == 0 || errno == EINTR;
+        return sys_->close(handle) == 0 || errno == EINTR;
     }
 
   private:
-    SysCalls& sys_;
+    SysCalls* sys_;
     int handle_;
 };
 

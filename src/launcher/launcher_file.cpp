@@ -19,48 +19,17 @@ constexpr const char* kNotALauncherName = "Not a launcher file name";
 
 constexpr std::uint32_t kAnyWrite = 0222;
 
-std::string directory_of(const std::string& path) {
-    auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-// The regular file a save writes: the entry itself or what its link names.
-struct SaveTarget {
-    std::string path;
-    std::string dir;
-    FileStatus status;
-};
-
-std::optional<SaveTarget> find_save_target(SysCalls& sys, const std::string& entry,
-                                           const FileStatus& st, Report& report) {
-    SaveTarget target{entry, ".", st};
-    if (st.kind == FileKind::kLink) {
-        auto resolved = follow_links(sys, entry, report);
-        if (!resolved) return std::nullopt;
-        if (retry_on_eintr([&] { return sys.link_status(*resolved, target.status); }) != 0) {
-            report.from_errno();
-            return std::nullopt;
-        }
-        target.path = *resolved;
-        target.dir = directory_of(*resolved);
-    }
-    if (target.status.kind != FileKind::kRegular) {
-        report.not_a_regular_file(target.status.kind);
-        return std::nullopt;
-    }
+// Checks that the place the walk reached is a file the user may write.
+bool may_save_over(SysCalls& sys, const Place& place, Report& report) {
+    const FileStatus& st = *place.status;
+    if (st.kind != FileKind::kRegular) return report.not_a_regular_file(st.kind);
     // No write bit is the read-only attribute, which holds for every user,
     // root included.
-    if ((target.status.permissions & kAnyWrite) == 0) {
-        report.cause("Read-only file");
-        return std::nullopt;
+    if ((st.permissions & kAnyWrite) == 0) return report.cause("Read-only file");
+    if (retry_on_eintr([&] { return sys.may_write(place.folder.get(), place.name); }) != 0) {
+        return report.from_errno();
     }
-    if (retry_on_eintr([&] { return sys.may_write(target.path); }) != 0) {
-        report.from_errno();
-        return std::nullopt;
-    }
-    return target;
+    return true;
 }
 
 }  // namespace
@@ -78,7 +47,7 @@ ReloadOutcome reload_launcher(LaunchConfig& config, SysCalls& sys, FileFailure* 
         return ReloadOutcome::kFailed;
     }
     FileStatus st;
-    auto entry = find_dos_entry(sys, *name, st);
+    auto entry = find_dos_entry(sys, kCurrentFolder, *name, st);
     if (!entry) {
         if (errno == ENOENT) return ReloadOutcome::kMissing;
         report.from_errno();
@@ -86,7 +55,9 @@ ReloadOutcome reload_launcher(LaunchConfig& config, SysCalls& sys, FileFailure* 
     }
     report.file(*entry);
 
-    Handle handle(sys, retry_on_eintr([&] { return sys.open(*entry, OpenPurpose::kRead, 0); }));
+    Handle handle(sys, retry_on_eintr([&] {
+                      return sys.open(kCurrentFolder, *entry, OpenPurpose::kRead, 0);
+                  }));
     if (!handle.valid()) {
         if (errno == ENOENT) return ReloadOutcome::kMissing;
         report.from_errno();
@@ -131,22 +102,29 @@ bool save_launcher(const LaunchConfig& config, SysCalls& sys, FileFailure* why) 
     if (!name) return report.cause(kNotALauncherName);
     const std::string line = launcher_line(config);
 
+    Handle here(sys, retry_on_eintr(
+                         [&] { return sys.open(kCurrentFolder, ".", OpenPurpose::kFolder, 0); }));
+    if (!here.valid()) return report.from_errno();
     FileStatus st;
-    auto entry = find_dos_entry(sys, *name, st);
-    if (!entry) {
-        if (errno != ENOENT) return report.from_errno();
-        return replace_atomically(sys, *name, ".", std::nullopt, line, report) == Replace::kDone;
+    auto entry = find_dos_entry(sys, here.get(), *name, st);
+    if (entry) {
+        report.file(*entry);
+    } else if (errno != ENOENT) {
+        return report.from_errno();
     }
-    report.file(*entry);
-    auto target = find_save_target(sys, *entry, st, report);
-    if (!target) return false;
-    if (target->status.links > 1) return write_in_place(sys, target->path, line, report);
-    switch (replace_atomically(sys, target->path, target->dir, target->status, line, report)) {
+    // A new file, or one a link names but that is not there yet, is made
+    // by the atomic creation.
+    auto place = follow_links(sys, std::move(here), entry.value_or(*name), report);
+    if (!place) return false;
+    if (!place->status) return replace_atomically(sys, *place, line, report) == Replace::kDone;
+    if (!may_save_over(sys, *place, report)) return false;
+    if (place->status->links > 1) return write_in_place(sys, *place, line, report);
+    switch (replace_atomically(sys, *place, line, report)) {
         case Replace::kDone: return true;
         case Replace::kFailed: return false;
         case Replace::kImpossible: break;
     }
-    return write_in_place(sys, target->path, line, report);
+    return write_in_place(sys, *place, line, report);
 }
 
 std::string disk_error_line(const FileFailure& failure) {

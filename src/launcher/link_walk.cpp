@@ -12,14 +12,13 @@ constexpr std::uint32_t kOthersWrite = 0002;
 constexpr std::uint32_t kSticky = 01000;
 constexpr int kMostLinks = 40;  // as many as the kernel follows in one path
 
-bool may_follow(SysCalls& sys, const std::string& folder_path, const FileStatus& link,
-                Report& report) {
-    FileStatus folder;
-    if (retry_on_eintr([&] { return sys.path_status(folder_path, folder); }) != 0) {
+bool may_follow(SysCalls& sys, const Handle& folder, const FileStatus& link, Report& report) {
+    FileStatus st;
+    if (retry_on_eintr([&] { return sys.status(folder.get(), st); }) != 0) {
         return report.from_errno();
     }
-    const bool shared = (folder.permissions & kSticky) && (folder.permissions & kOthersWrite);
-    if (!shared || link.owner == sys.user() || link.owner == folder.owner) return true;
+    const bool shared = (st.permissions & kSticky) && (st.permissions & kOthersWrite);
+    if (!shared || link.owner == sys.user() || link.owner == st.owner) return true;
     return report.cause("Link in a shared folder owned by another user");
 }
 
@@ -50,58 +49,72 @@ void push_parts(const std::string& path, std::vector<std::string>& todo) {
     }
 }
 
-// `done` for the root of `path`: "" for "/", "C:" for "C:/", "." when relative.
-std::string start_of(const std::string& path) {
-    const std::size_t root = root_length(path);
-    return root == 0 ? "." : path.substr(0, root - (path[root - 1] == '/' ? 1 : 0));
+std::string joined(const std::string& folder, const std::string& name) {
+    return folder.ends_with('/') ? folder + name : folder + "/" + name;
 }
 
 }  // namespace
 
-std::optional<std::string> follow_links(SysCalls& sys, const std::string& path, Report& report) {
-    // `done` has no link in it: `root` and the parts so far.
-    std::string root = start_of(path);
-    std::string done = root;
-    // A root as a name of its own: "/" for "", "C:/" for "C:".
-    auto named = [&] { return done == root && root != "." ? done + "/" : done; };
+std::optional<Place> follow_links(SysCalls& sys, Handle start, const std::string& name,
+                                  Report& report) {
+    auto failed = [&]() -> std::optional<Place> {
+        report.from_errno();
+        return std::nullopt;
+    };
+    Handle folder = std::move(start);
+    // The folder's path, with no link in it, to know a link that a system
+    // reports as leading to itself.
+    std::string where = ".";
     std::vector<std::string> todo;
-    push_parts(path, todo);
+    push_parts(name, todo);
+    bool through_link = false;
     int links = 0;
     while (!todo.empty()) {
         const std::string part = std::move(todo.back());
         todo.pop_back();
-        if (part == ".") continue;
-        std::string next = done + "/" + part;
+        const bool last = todo.empty();
+        const std::string path = joined(where, part);
         FileStatus st;
-        if (part != ".." && retry_on_eintr([&] { return sys.link_status(next, st); }) != 0) {
-            report.from_errno();
-            return std::nullopt;
+        if (retry_on_eintr([&] { return sys.link_status(folder.get(), part, st); }) != 0) {
+            if (errno == ENOENT && last)
+                return Place{std::move(folder), part, std::nullopt, through_link};
+            return failed();
         }
-        if (part == ".." || st.kind != FileKind::kLink) {
-            done = std::move(next);
-            continue;
+        if (st.kind == FileKind::kLink) {
+            if (++links > kMostLinks) {
+                errno = ELOOP;
+                return failed();
+            }
+            if (!may_follow(sys, folder, st, report)) return std::nullopt;
+            auto target = retry_on_eintr([&] { return sys.read_link(folder.get(), part); });
+            if (!target) return failed();
+            // A system that gives the final name of what a link leads to may
+            // report a file that is no link as one: it leads to itself.
+            if (*target != path) {
+                through_link = true;
+                if (const std::size_t root = root_length(*target); root > 0) {
+                    where = target->substr(0, root);
+                    folder.reset(retry_on_eintr(
+                        [&] { return sys.open(kCurrentFolder, where, OpenPurpose::kFolder, 0); }));
+                    if (!folder.valid()) return failed();
+                }
+                push_parts(*target, todo);
+                continue;
+            }
         }
-        if (++links > kMostLinks) {
-            errno = ELOOP;
-            report.from_errno();
-            return std::nullopt;
-        }
-        if (!may_follow(sys, named(), st, report)) return std::nullopt;
-        auto target = retry_on_eintr([&] { return sys.read_link(next); });
-        if (!target) {
-            report.from_errno();
-            return std::nullopt;
-        }
-        // A system that gives the final name of what a link leads to may
-        // report a file that is no link as one: it leads to itself.
-        if (*target == next) {
-            done = std::move(next);
-            continue;
-        }
-        if (root_length(*target) > 0) done = root = start_of(*target);
-        push_parts(*target, todo);
+        if (last) return Place{std::move(folder), part, st, through_link};
+        // Opened without following a link: one put there since the look
+        // above makes the walk fail rather than lead elsewhere.
+        Handle next(sys, retry_on_eintr([&] {
+                        return sys.open(folder.get(), part, OpenPurpose::kFolder, 0);
+                    }));
+        if (!next.valid()) return failed();
+        folder = std::move(next);
+        where = path;
     }
-    return named();
+    // A link to a root, or a name of no parts: a folder, no file.
+    errno = EISDIR;
+    return failed();
 }
 
 }  // namespace configqx

@@ -12,10 +12,6 @@ namespace {
 constexpr std::uint32_t kNewFilePermissions = 0666;  // less the user's mask
 constexpr std::int64_t kLeftoverAge = 5 * 60;        // seconds
 
-std::string join(const std::string& dir, const std::string& name) {
-    return dir == "." ? name : dir + "/" + name;
-}
-
 // Syncs the open folder `folder`, so that a rename in it lasts.
 bool sync_directory(SysCalls& sys, Handle& folder, Report& report) {
     // Some file systems cannot sync a directory; that is no failure.
@@ -42,39 +38,40 @@ bool keeps_no_permissions(int error) {
 // Removes the temporary files of killed saves: those of the program's own
 // pattern, regular, and older than kLeftoverAge by the clock of the file
 // system that stamped `now`. Best effort: a save never fails for them.
-void remove_leftovers(SysCalls& sys, const std::string& dir, const std::string& own,
-                      std::int64_t now) {
-    auto names = retry_on_eintr([&] { return sys.list_directory(dir); });
+void remove_leftovers(SysCalls& sys, int folder, const std::string& own, std::int64_t now) {
+    auto names = retry_on_eintr([&] { return sys.list_directory(folder); });
     if (!names) return;
     for (const auto& name : *names) {
         if (!is_temp_name(name) || name == own) continue;
         FileStatus st;
-        const std::string path = join(dir, name);
-        if (sys.link_status(path, st) != 0) continue;
-        if (st.kind == FileKind::kRegular && now - st.modified > kLeftoverAge) sys.remove(path);
+        if (sys.link_status(folder, name, st) != 0) continue;
+        if (st.kind == FileKind::kRegular && now - st.modified > kLeftoverAge) {
+            sys.remove(folder, name);
+        }
     }
 }
 
-// A new file of a temporary name, removed again unless it was renamed.
+// A new file of a temporary name in an open folder, removed again unless it
+// was renamed.
 class TemporaryFile {
   public:
-    explicit TemporaryFile(SysCalls& sys) : sys_(sys), handle_(sys, -1) {}
+    TemporaryFile(SysCalls& sys, int folder) : sys_(sys), folder_(folder), handle_(sys, -1) {}
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
     ~TemporaryFile() {
         if (handle_.valid()) handle_.close();
-        if (!path_.empty()) sys_.remove(path_);  // our own file, never the launcher file
+        // Our own file, never the launcher file.
+        if (!name_.empty() && !renamed_) sys_.remove(folder_, name_);
     }
-    // False with errno set when no new file could be made.
-    bool create(const std::string& dir, std::uint32_t permissions) {
+    // False with errno set when no new file could be made. A name that is
+    // taken is tried again with another.
+    bool create(std::uint32_t permissions) {
         for (int attempt = 0; attempt < 16; ++attempt) {
-            std::string name = temp_name();
-            std::string path = join(dir, name);
+            std::string name = temp_name(sys_);
             int raw = retry_on_eintr(
-                [&] { return sys_.open(path, OpenPurpose::kCreateNew, permissions); });
+                [&] { return sys_.open(folder_, name, OpenPurpose::kCreateNew, permissions); });
             if (raw >= 0) {
                 name_ = std::move(name);
-                path_ = std::move(path);
                 handle_.reset(raw);
                 return true;
             }
@@ -84,37 +81,41 @@ class TemporaryFile {
     }
     Handle& handle() { return handle_; }
     const std::string& name() const { return name_; }
-    bool rename_to(const std::string& path) {
-        if (retry_on_eintr([&] { return sys_.rename(path_, path); }) != 0) return false;
-        path_.clear();
+    bool rename_to(const std::string& name) {
+        if (retry_on_eintr([&] { return sys_.rename(folder_, name_, name); }) != 0) return false;
+        renamed_ = true;
         return true;
     }
 
   private:
     SysCalls& sys_;
+    int folder_;
     Handle handle_;
     std::string name_;
-    std::string path_;
+    bool renamed_ = false;
 };
 
 }  // namespace
 
-Replace replace_atomically(SysCalls& sys, const std::string& path, const std::string& dir,
-                           const std::optional<FileStatus>& old, std::string_view line,
+Replace replace_atomically(SysCalls& sys, const Place& place, std::string_view line,
                            Report& report) {
+    const std::optional<FileStatus>& old = place.status;
     const std::uint32_t wanted = old ? old->permissions : kNewFilePermissions;
-    // Opened first: where the folder cannot be synced, nothing is changed.
-    Handle folder(sys, retry_on_eintr([&] { return sys.open(dir, OpenPurpose::kDirectory, 0); }));
+    // Opened first, as the very folder the walk reached: where it cannot be
+    // read to sync it, nothing is changed.
+    Handle folder(sys, retry_on_eintr([&] {
+                      return sys.open(place.folder.get(), ".", OpenPurpose::kFolderToSync, 0);
+                  }));
     if (!folder.valid()) return refused(old, report);
-    TemporaryFile temp(sys);
-    if (!temp.create(dir, wanted & 0777)) return refused(old, report);
+    TemporaryFile temp(sys, place.folder.get());
+    if (!temp.create(wanted & 0777)) return refused(old, report);
     const int handle = temp.handle().get();
     FileStatus made;
     if (retry_on_eintr([&] { return sys.status(handle, made); }) != 0) {
         report.from_errno();
         return Replace::kFailed;
     }
-    remove_leftovers(sys, dir, temp.name(), made.modified);
+    remove_leftovers(sys, place.folder.get(), temp.name(), made.modified);
     if (old && (made.owner != old->owner || made.group != old->group) &&
         retry_on_eintr([&] { return sys.set_owner(handle, old->owner, old->group); }) != 0) {
         return Replace::kImpossible;
@@ -129,7 +130,7 @@ Replace replace_atomically(SysCalls& sys, const std::string& path, const std::st
     }
     const bool written = write_all_at(sys, handle, line) &&
                          retry_on_eintr([&] { return sys.sync(handle); }) == 0 &&
-                         temp.handle().close() && temp.rename_to(path);
+                         temp.handle().close() && temp.rename_to(place.name);
     if (!written) {
         report.from_errno();
         return Replace::kFailed;
@@ -137,9 +138,11 @@ Replace replace_atomically(SysCalls& sys, const std::string& path, const std::st
     return sync_directory(sys, folder, report) ? Replace::kDone : Replace::kFailed;
 }
 
-bool write_in_place(SysCalls& sys, const std::string& path, std::string_view line, Report& report) {
-    Handle handle(sys,
-                  retry_on_eintr([&] { return sys.open(path, OpenPurpose::kWriteInPlace, 0); }));
+bool write_in_place(SysCalls& sys, const Place& place, std::string_view line, Report& report) {
+    Handle handle(sys, retry_on_eintr([&] {
+                      return sys.open(place.folder.get(), place.name, OpenPurpose::kWriteInPlace,
+                                      0);
+                  }));
     if (!handle.valid()) return report.from_errno();
     FileStatus st;
     if (retry_on_eintr([&] { return sys.status(handle.get(), st); }) != 0) {

@@ -5,31 +5,32 @@
 #include <string_view>
 
 #include "launcher/failure_report.h"
+#include "launcher/link_walk.h"
 #include "launcher/sys_calls.h"
 
 namespace configqx {
 
-// The two ways a save writes its line. Both leave the file holding its old
+// The two ways a save writes its line, each at a place the link walk
+// reached, in that place's open folder. Both leave the file holding its old
 // line or the new one complete, and no temporary file behind.
 
 enum class Replace { kDone, kFailed, kImpossible };
 
-// The atomic replace of `path` in folder `dir`, or its creation without
-// `old`: a temporary file of temp_name() in the same folder is given the old
-// file's owner, group and permission bits (these where the file system keeps
-// them), written, synced and renamed over it; then the folder is synced.
-// kImpossible, with nothing changed, where the folder takes no new file or
-// may not be read (so a rename in it could not be synced), or the owner or
-// group cannot be given back. Also removes temporary files of killed saves
-// from the folder.
-Replace replace_atomically(SysCalls& sys, const std::string& path, const std::string& dir,
-                           const std::optional<FileStatus>& old, std::string_view line,
+// The atomic replace of the place's file, or its creation where the place
+// has no status: a temporary file of temp_name() in the same folder is
+// given the old file's owner, group and permission bits (these where the
+// file system keeps them), written, synced and renamed over it; then the
+// folder is synced. kImpossible, with nothing changed, where the folder
+// takes no new file or may not be read (so a rename in it could not be
+// synced), or the owner or group cannot be given back. Also removes
+// temporary files of killed saves from the folder.
+Replace replace_atomically(SysCalls& sys, const Place& place, std::string_view line,
                            Report& report);
 
-// The write in place of the regular file `path`, which keeps its owner,
+// The write in place of the place's regular file, which keeps its owner,
 // group, permission bits and every name it has: the line over the start of
 // the file, cut to its length and synced. Should the write fail part-way,
 // the old bytes are put back.
-bool write_in_place(SysCalls& sys, const std::string& path, std::string_view line, Report& report);
+bool write_in_place(SysCalls& sys, const Place& place, std::string_view line, Report& report);
 
 }  // namespace configqx

@@ -10,13 +10,16 @@ namespace configqx {
 
 // What a file is opened for. Each back end maps a purpose to its own flags.
 enum class OpenPurpose {
-    kRead,          // an existing file, to read; never blocks on a pipe or device
+    kRead,          // an existing file, to read, through links; never blocks on
+                    // a pipe or device
     kCreateNew,     // a new file, to write; fails with EEXIST when the name is
                     // taken, and never follows a link
-    kWriteInPlace,  // an existing file, to read and write, not truncated; the
-                    // save has followed the links already, so where the system
-                    // can tell, a link put there since is not followed
-    kDirectory,     // a directory, only to sync it
+    kWriteInPlace,  // an existing file, to read and write, not truncated; a
+                    // link is not followed where the system can tell
+    kFolder,        // a folder, to walk on from, look at and list; the right to
+                    // pass through it is enough; a link is not followed where
+                    // the system can tell
+    kFolderToSync,  // a folder that may be read, to sync it after a rename
 };
 
 enum class FileKind { kRegular, kDirectory, kLink, kOther };
@@ -34,45 +37,59 @@ struct FileStatus {
     std::int64_t modified = 0;  // seconds since the epoch
 };
 
+// The folder the program runs in, as the folder of a call that takes one.
+inline constexpr int kCurrentFolder = -2;
+
 // The file system calls the launcher file code makes, behind one seam so
 // that tests can make any of them fail and other platforms can supply their
 // own. A handle is a small number, -1 on failure; every call that returns
 // int or a count gives -1 with errno set (to the <cerrno> names) on
 // failure, 0 or the count on success; an empty optional comes with errno
-// set too. Paths are relative to the current directory or absolute, with
-// '/' between their parts.
+// set too.
+//
+// A call that takes a name takes it in an open folder `at` (a handle opened
+// as kFolder, or kCurrentFolder). The name is one part of a path, with no
+// '/' in it, except that a root ("/", "C:/" or "//server/share/") may be
+// opened as a folder from kCurrentFolder. So a save that has walked to a
+// folder keeps working in that very folder, even should someone put a link
+// in place of a folder on the path meanwhile. A system without that race
+// may keep each folder's path and join the name to it.
 class SysCalls {
   public:
     virtual ~SysCalls() = default;
     // `permissions` is used only by kCreateNew (less the user's mask).
-    virtual int open(const std::string& path, OpenPurpose purpose, std::uint32_t permissions) = 0;
+    virtual int open(int at, const std::string& name, OpenPurpose purpose,
+                     std::uint32_t permissions) = 0;
     virtual std::ptrdiff_t read(int handle, void* buf, std::size_t count) = 0;
     virtual std::ptrdiff_t write_at(int handle, std::uint64_t offset, const void* buf,
                                     std::size_t count) = 0;
     virtual int truncate(int handle, std::uint64_t length) = 0;
+    // Of a file or a folder (so that a rename in it lasts).
     virtual int sync(int handle) = 0;
     virtual int close(int handle) = 0;
     virtual int status(int handle, FileStatus& st) = 0;
     // Of the name itself: a link is reported as kLink.
-    virtual int link_status(const std::string& path, FileStatus& st) = 0;
+    virtual int link_status(int at, const std::string& name, FileStatus& st) = 0;
     // Of what the name leads to, through every link.
-    virtual int path_status(const std::string& path, FileStatus& st) = 0;
+    virtual int path_status(int at, const std::string& name, FileStatus& st) = 0;
     virtual int set_permissions(int handle, std::uint32_t permissions) = 0;
     virtual int set_owner(int handle, std::uint64_t owner, std::uint64_t group) = 0;
     // Whether this user may write the file (0) or not (-1).
-    virtual int may_write(const std::string& path) = 0;
-    // Replaces `to` with `from` in one step.
-    virtual int rename(const std::string& from, const std::string& to) = 0;
-    virtual int remove(const std::string& path) = 0;
-    // What the symbolic link `path` holds: the name it leads to, relative to
-    // the link's folder unless it is absolute ("/", "C:/" or "//server/share/"
+    virtual int may_write(int at, const std::string& name) = 0;
+    // Replaces `to` with `from`, both in the folder `at`, in one step.
+    virtual int rename(int at, const std::string& from, const std::string& to) = 0;
+    virtual int remove(int at, const std::string& name) = 0;
+    // What the symbolic link holds: the name it leads to, relative to the
+    // link's folder unless it is absolute ("/", "C:/" or "//server/share/"
     // first). A system that cannot read a link step by step may give the
     // absolute name of what it finally leads to.
-    virtual std::optional<std::string> read_link(const std::string& path) = 0;
-    // The names in a directory, without "." and "..", in no order.
-    virtual std::optional<std::vector<std::string>> list_directory(const std::string& path) = 0;
+    virtual std::optional<std::string> read_link(int at, const std::string& name) = 0;
+    // The names in the open folder, without "." and "..", in no order.
+    virtual std::optional<std::vector<std::string>> list_directory(int folder) = 0;
     // The user the program runs as, in the terms of FileStatus::owner.
     virtual std::uint64_t user() = 0;
+    // A number no one can guess, for the names of temporary files.
+    virtual std::uint32_t random_number() = 0;
 };
 
 }  // namespace configqx

@@ -6,11 +6,19 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <memory>
+#include <random>
 
 namespace configqx {
 namespace {
+
+// A folder is walked through with a handle that needs only the right to
+// pass through it, where the system has such handles.
+#ifdef O_PATH
+constexpr int kPassThrough = O_PATH;
+#else
+constexpr int kPassThrough = O_RDONLY;
+#endif
 
 int flags_for(OpenPurpose purpose) {
     switch (purpose) {
@@ -19,9 +27,14 @@ int flags_for(OpenPurpose purpose) {
             return O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
         case OpenPurpose::kWriteInPlace:
             return O_RDWR | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
-        case OpenPurpose::kDirectory: return O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+        case OpenPurpose::kFolder: return kPassThrough | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        case OpenPurpose::kFolderToSync: return O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
     }
     return O_RDONLY;
+}
+
+int folder_of(int at) {
+    return at == kCurrentFolder ? AT_FDCWD : at;
 }
 
 FileKind kind_of(mode_t mode) {
@@ -45,8 +58,10 @@ int describe(int rc, const struct stat& raw, FileStatus& st) {
 
 }  // namespace
 
-int PosixSysCalls::open(const std::string& path, OpenPurpose purpose, std::uint32_t permissions) {
-    return ::open(path.c_str(), flags_for(purpose), static_cast<mode_t>(permissions));
+int PosixSysCalls::open(int at, const std::string& name, OpenPurpose purpose,
+                        std::uint32_t permissions) {
+    return ::openat(folder_of(at), name.c_str(), flags_for(purpose),
+                    static_cast<mode_t>(permissions));
 }
 std::ptrdiff_t PosixSysCalls::read(int handle, void* buf, std::size_t count) {
     return ::read(handle, buf, count);
@@ -68,13 +83,13 @@ int PosixSysCalls::status(int handle, FileStatus& st) {
     struct stat raw {};
     return describe(::fstat(handle, &raw), raw, st);
 }
-int PosixSysCalls::link_status(const std::string& path, FileStatus& st) {
+int PosixSysCalls::link_status(int at, const std::string& name, FileStatus& st) {
     struct stat raw {};
-    return describe(::lstat(path.c_str(), &raw), raw, st);
+    return describe(::fstatat(folder_of(at), name.c_str(), &raw, AT_SYMLINK_NOFOLLOW), raw, st);
 }
-int PosixSysCalls::path_status(const std::string& path, FileStatus& st) {
+int PosixSysCalls::path_status(int at, const std::string& name, FileStatus& st) {
     struct stat raw {};
-    return describe(::stat(path.c_str(), &raw), raw, st);
+    return describe(::fstatat(folder_of(at), name.c_str(), &raw, 0), raw, st);
 }
 int PosixSysCalls::set_permissions(int handle, std::uint32_t permissions) {
     return ::fchmod(handle, static_cast<mode_t>(permissions));
@@ -82,21 +97,21 @@ int PosixSysCalls::set_permissions(int handle, std::uint32_t permissions) {
 int PosixSysCalls::set_owner(int handle, std::uint64_t owner, std::uint64_t group) {
     return ::fchown(handle, static_cast<uid_t>(owner), static_cast<gid_t>(group));
 }
-int PosixSysCalls::may_write(const std::string& path) {
-    return ::access(path.c_str(), W_OK);
+int PosixSysCalls::may_write(int at, const std::string& name) {
+    return ::faccessat(folder_of(at), name.c_str(), W_OK, 0);
 }
-int PosixSysCalls::rename(const std::string& from, const std::string& to) {
-    return std::rename(from.c_str(), to.c_str());
+int PosixSysCalls::rename(int at, const std::string& from, const std::string& to) {
+    return ::renameat(folder_of(at), from.c_str(), folder_of(at), to.c_str());
 }
-int PosixSysCalls::remove(const std::string& path) {
-    return ::unlink(path.c_str());
+int PosixSysCalls::remove(int at, const std::string& name) {
+    return ::unlinkat(folder_of(at), name.c_str(), 0);
 }
 
-std::optional<std::string> PosixSysCalls::read_link(const std::string& path) {
+std::optional<std::string> PosixSysCalls::read_link(int at, const std::string& name) {
     // A link's text may be longer than any buffer guessed; grow until it fits.
     for (std::size_t size = 256;; size *= 2) {
         std::string text(size, '\0');
-        auto n = ::readlink(path.c_str(), text.data(), size);
+        auto n = ::readlinkat(folder_of(at), name.c_str(), text.data(), size);
         if (n < 0) return std::nullopt;
         if (static_cast<std::size_t>(n) < size) {
             text.resize(static_cast<std::size_t>(n));
@@ -105,12 +120,20 @@ std::optional<std::string> PosixSysCalls::read_link(const std::string& path) {
     }
 }
 
-std::optional<std::vector<std::string>> PosixSysCalls::list_directory(const std::string& path) {
+std::optional<std::vector<std::string>> PosixSysCalls::list_directory(int folder) {
     struct CloseDir {
         void operator()(DIR* dir) const { ::closedir(dir); }
     };
-    std::unique_ptr<DIR, CloseDir> dir(::opendir(path.c_str()));
-    if (!dir) return std::nullopt;
+    // A reading handle of its own: the folder's may be one to pass through.
+    int reading = ::openat(folder_of(folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (reading < 0) return std::nullopt;
+    std::unique_ptr<DIR, CloseDir> dir(::fdopendir(reading));
+    if (!dir) {
+        const int error = errno;
+        ::close(reading);
+        errno = error;
+        return std::nullopt;
+    }
     std::vector<std::string> names;
     errno = 0;
     while (const dirent* entry = ::readdir(dir.get())) {
@@ -124,6 +147,11 @@ std::optional<std::vector<std::string>> PosixSysCalls::list_directory(const std:
 
 std::uint64_t PosixSysCalls::user() {
     return ::geteuid();
+}
+
+std::uint32_t PosixSysCalls::random_number() {
+    std::random_device device;
+    return device();
 }
 
 }  // namespace configqx

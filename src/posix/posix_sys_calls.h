@@ -4,10 +4,12 @@
 
 namespace configqx {
 
-// The file system calls of a POSIX system.
+// The file system calls of a POSIX system. A folder handle is a file
+// descriptor, and every name is taken in it (openat, renameat, fstatat...).
 class PosixSysCalls : public SysCalls {
   public:
-    int open(const std::string& path, OpenPurpose purpose, std::uint32_t permissions) override;
+    int open(int at, const std::string& name, OpenPurpose purpose,
+             std::uint32_t permissions) override;
     std::ptrdiff_t read(int handle, void* buf, std::size_t count) override;
     std::ptrdiff_t write_at(int handle, std::uint64_t offset, const void* buf,
                             std::size_t count) override;
@@ -15,16 +17,17 @@ class PosixSysCalls : public SysCalls {
     int sync(int handle) override;
     int close(int handle) override;
     int status(int handle, FileStatus& st) override;
-    int link_status(const std::string& path, FileStatus& st) override;
-    int path_status(const std::string& path, FileStatus& st) override;
+    int link_status(int at, const std::string& name, FileStatus& st) override;
+    int path_status(int at, const std::string& name, FileStatus& st) override;
     int set_permissions(int handle, std::uint32_t permissions) override;
     int set_owner(int handle, std::uint64_t owner, std::uint64_t group) override;
-    int may_write(const std::string& path) override;
-    int rename(const std::string& from, const std::string& to) override;
-    int remove(const std::string& path) override;
-    std::optional<std::string> read_link(const std::string& path) override;
-    std::optional<std::vector<std::string>> list_directory(const std::string& path) override;
+    int may_write(int at, const std::string& name) override;
+    int rename(int at, const std::string& from, const std::string& to) override;
+    int remove(int at, const std::string& name) override;
+    std::optional<std::string> read_link(int at, const std::string& name) override;
+    std::optional<std::vector<std::string>> list_directory(int folder) override;
     std::uint64_t user() override;
+    std::uint32_t random_number() override;
 };
 
 }  // namespace configqx

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <random>
 
 namespace configqx {
 namespace {
@@ -151,11 +152,26 @@ WindowsSysCalls::Open* WindowsSysCalls::find(int handle) {
     return &open_[static_cast<std::size_t>(handle)];
 }
 
-int WindowsSysCalls::open(const std::string& path, OpenPurpose purpose, std::uint32_t) {
+std::string WindowsSysCalls::path_in(int at, const std::string& name) {
+    if (at == kCurrentFolder) return name;
+    Open* entry = find(at);
+    if (entry == nullptr) return {};
+    if (!entry->folder_handle) {
+        errno = ENOTDIR;
+        return {};
+    }
+    const std::string& folder = entry->folder;
+    return folder.ends_with('/') || folder.ends_with('\\') ? folder + name : folder + "/" + name;
+}
+
+int WindowsSysCalls::open(int at, const std::string& name, OpenPurpose purpose, std::uint32_t) {
+    const std::string path = path_in(at, name);
+    if (path.empty()) return -1;
     DWORD access = GENERIC_READ;
     DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
     DWORD disposition = OPEN_EXISTING;
     DWORD flags = FILE_ATTRIBUTE_NORMAL;
+    const bool folder = purpose == OpenPurpose::kFolder || purpose == OpenPurpose::kFolderToSync;
     switch (purpose) {
         case OpenPurpose::kRead: break;
         case OpenPurpose::kCreateNew:
@@ -169,7 +185,8 @@ int WindowsSysCalls::open(const std::string& path, OpenPurpose purpose, std::uin
             access = GENERIC_READ | GENERIC_WRITE;
             share = FILE_SHARE_READ;
             break;
-        case OpenPurpose::kDirectory:
+        case OpenPurpose::kFolder:
+        case OpenPurpose::kFolderToSync:
             share = kShareAll;
             flags = FILE_FLAG_BACKUP_SEMANTICS;
             break;
@@ -177,14 +194,22 @@ int WindowsSysCalls::open(const std::string& path, OpenPurpose purpose, std::uin
     HANDLE handle =
         CreateFileW(wide(path).c_str(), access, share, nullptr, disposition, flags, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return failed();
-    const Open entry{handle, purpose == OpenPurpose::kDirectory};
+    if (folder) {
+        FileStatus st;
+        if (describe(handle, false, st) != 0 || st.kind != FileKind::kDirectory) {
+            CloseHandle(handle);
+            errno = ENOTDIR;
+            return -1;
+        }
+    }
+    Open entry{handle, folder, folder ? path : std::string()};
     for (std::size_t i = 0; i < open_.size(); ++i) {
         if (open_[i].handle == nullptr) {
-            open_[i] = entry;
+            open_[i] = std::move(entry);
             return static_cast<int>(i);
         }
     }
-    open_.push_back(entry);
+    open_.push_back(std::move(entry));
     return static_cast<int>(open_.size() - 1);
 }
 
@@ -224,7 +249,7 @@ int WindowsSysCalls::sync(int handle) {
     if (entry == nullptr) return -1;
     // A folder cannot be flushed; the replace that changed it was written
     // through (MOVEFILE_WRITE_THROUGH).
-    if (entry->directory) {
+    if (entry->folder_handle) {
         errno = EINVAL;
         return -1;
     }
@@ -245,12 +270,14 @@ int WindowsSysCalls::status(int handle, FileStatus& st) {
     return describe(entry->handle, false, st);
 }
 
-int WindowsSysCalls::link_status(const std::string& path, FileStatus& st) {
-    return status_of_path(path, true, st);
+int WindowsSysCalls::link_status(int at, const std::string& name, FileStatus& st) {
+    const std::string path = path_in(at, name);
+    return path.empty() ? -1 : status_of_path(path, true, st);
 }
 
-int WindowsSysCalls::path_status(const std::string& path, FileStatus& st) {
-    return status_of_path(path, false, st);
+int WindowsSysCalls::path_status(int at, const std::string& name, FileStatus& st) {
+    const std::string path = path_in(at, name);
+    return path.empty() ? -1 : status_of_path(path, false, st);
 }
 
 int WindowsSysCalls::set_permissions(int handle, std::uint32_t permissions) {
@@ -280,7 +307,9 @@ int WindowsSysCalls::set_owner(int handle, std::uint64_t owner, std::uint64_t gr
     return -1;
 }
 
-int WindowsSysCalls::may_write(const std::string& path) {
+int WindowsSysCalls::may_write(int at, const std::string& name) {
+    const std::string path = path_in(at, name);
+    if (path.empty()) return -1;
     // The read-only attribute is checked here, since a replace would clear
     // it without asking.
     const DWORD attributes = GetFileAttributesW(wide(path).c_str());
@@ -298,20 +327,26 @@ int WindowsSysCalls::may_write(const std::string& path) {
     return 0;
 }
 
-int WindowsSysCalls::rename(const std::string& from, const std::string& to) {
-    const std::string target = as_the_folder_spells_it(to);
-    if (!MoveFileExW(wide(from).c_str(), wide(target).c_str(),
+int WindowsSysCalls::rename(int at, const std::string& from, const std::string& to) {
+    const std::string source = path_in(at, from);
+    if (source.empty()) return -1;
+    const std::string target = as_the_folder_spells_it(path_in(at, to));
+    if (!MoveFileExW(wide(source).c_str(), wide(target).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return failed();
     }
     return 0;
 }
 
-int WindowsSysCalls::remove(const std::string& path) {
+int WindowsSysCalls::remove(int at, const std::string& name) {
+    const std::string path = path_in(at, name);
+    if (path.empty()) return -1;
     return DeleteFileW(wide(path).c_str()) ? 0 : failed();
 }
 
-std::optional<std::string> WindowsSysCalls::read_link(const std::string& path) {
+std::optional<std::string> WindowsSysCalls::read_link(int at, const std::string& name) {
+    const std::string path = path_in(at, name);
+    if (path.empty()) return std::nullopt;
     HANDLE handle = open_to_look(path, false);
     if (handle == INVALID_HANDLE_VALUE) {
         failed();
@@ -344,9 +379,11 @@ std::optional<std::string> WindowsSysCalls::read_link(const std::string& path) {
     return out;
 }
 
-std::optional<std::vector<std::string>> WindowsSysCalls::list_directory(const std::string& path) {
+std::optional<std::vector<std::string>> WindowsSysCalls::list_directory(int folder) {
+    const std::string pattern = path_in(folder, "*");
+    if (pattern.empty()) return std::nullopt;
     WIN32_FIND_DATAW found{};
-    HANDLE search = FindFirstFileW(wide(path + "/*").c_str(), &found);
+    HANDLE search = FindFirstFileW(wide(pattern).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) {
         failed();
         return std::nullopt;
@@ -367,6 +404,11 @@ std::optional<std::vector<std::string>> WindowsSysCalls::list_directory(const st
 
 std::uint64_t WindowsSysCalls::user() {
     return 0;
+}
+
+std::uint32_t WindowsSysCalls::random_number() {
+    std::random_device device;
+    return device();
 }
 
 }  // namespace configqx

@@ -7,7 +7,11 @@
 namespace configqx {
 
 // The file system calls of Windows. Handles are indexes into a table of
-// the system's handles. Names are UTF-8 and, as the system gives them,
+// the system's handles. A folder handle keeps the folder's path, and a name
+// in it is joined to that path: the walk that checks each link can run
+// against a folder changed for a link meanwhile only where such links are
+// planted in shared folders (the sticky folders of Unix), which Windows has
+// not, so the paths are kept here. Names are UTF-8 and, as the system gives them,
 // compared without regard to case. Errors come as the errno names the save
 // code knows: a file that another program holds open is EBUSY at once,
 // never a wait.
@@ -18,7 +22,8 @@ class WindowsSysCalls : public SysCalls {
     WindowsSysCalls(const WindowsSysCalls&) = delete;
     WindowsSysCalls& operator=(const WindowsSysCalls&) = delete;
 
-    int open(const std::string& path, OpenPurpose purpose, std::uint32_t permissions) override;
+    int open(int at, const std::string& name, OpenPurpose purpose,
+             std::uint32_t permissions) override;
     std::ptrdiff_t read(int handle, void* buf, std::size_t count) override;
     std::ptrdiff_t write_at(int handle, std::uint64_t offset, const void* buf,
                             std::size_t count) override;
@@ -26,26 +31,31 @@ class WindowsSysCalls : public SysCalls {
     int sync(int handle) override;
     int close(int handle) override;
     int status(int handle, FileStatus& st) override;
-    int link_status(const std::string& path, FileStatus& st) override;
-    int path_status(const std::string& path, FileStatus& st) override;
+    int link_status(int at, const std::string& name, FileStatus& st) override;
+    int path_status(int at, const std::string& name, FileStatus& st) override;
     int set_permissions(int handle, std::uint32_t permissions) override;
     int set_owner(int handle, std::uint64_t owner, std::uint64_t group) override;
-    int may_write(const std::string& path) override;
-    int rename(const std::string& from, const std::string& to) override;
-    int remove(const std::string& path) override;
+    int may_write(int at, const std::string& name) override;
+    int rename(int at, const std::string& from, const std::string& to) override;
+    int remove(int at, const std::string& name) override;
     // The final name, through every link: Windows folders have no sticky bit,
     // so no link on the way needs a look of its own.
-    std::optional<std::string> read_link(const std::string& path) override;
-    std::optional<std::vector<std::string>> list_directory(const std::string& path) override;
+    std::optional<std::string> read_link(int at, const std::string& name) override;
+    std::optional<std::vector<std::string>> list_directory(int folder) override;
     std::uint64_t user() override;
+    std::uint32_t random_number() override;
 
   private:
     struct Open {
         void* handle;  // HANDLE
-        bool directory;
+        bool folder_handle;
+        std::string folder;  // the path of a folder, as opened
     };
     // The open entry of `handle`, or nullptr with errno EBADF.
     Open* find(int handle);
+    // The path of `name` in the folder `at`; empty, with errno set, when
+    // `at` is no open folder.
+    std::string path_in(int at, const std::string& name);
 
     std::vector<Open> open_;
 };

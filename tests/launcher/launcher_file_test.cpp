@@ -368,33 +368,37 @@ TEST(LauncherSave, ReadOnlyOrOddTargetsFailAndStayAsTheyAre) {
 TEST(LauncherSave, EveryFailingStepLeavesTheOldFileAndNoTemporaryFile) {
     const struct {
         Call call;
+        int nth;  // which call of its kind fails
         int error;
         bool saved;  // the save gets past this failure
     } faults[] = {
-        {Call::kLinkStatus, EIO, false},
-        {Call::kMayWrite, EACCES, false},
-        {Call::kOpen, ENOSPC, false},
-        {Call::kOpen, EROFS, false},
-        {Call::kOpen, EACCES, true},  // the folder takes no new file: written in place
-        {Call::kWriteAt, ENOSPC, false},
-        {Call::kWriteAt, EIO, false},
-        {Call::kSetPermissions, EPERM, true},  // no Unix permissions there
-        {Call::kSetPermissions, ENOSYS, true},
-        {Call::kSetPermissions, EOPNOTSUPP, true},
-        {Call::kSetPermissions, EIO, false},
-        {Call::kSync, EIO, false},
-        {Call::kClose, EIO, false},
-        {Call::kRename, EIO, false},
-        {Call::kRename, EROFS, false},
+        {Call::kLinkStatus, 1, EIO, false},
+        {Call::kMayWrite, 1, EACCES, false},
+        {Call::kOpen, 1, EIO, false},     // the current folder
+        {Call::kOpen, 2, EACCES, true},   // the folder may not be read: written in place
+        {Call::kOpen, 3, EACCES, true},   // the folder takes no new file: likewise
+        {Call::kOpen, 3, ENOSPC, false},  // the temporary file
+        {Call::kOpen, 3, EROFS, false},
+        {Call::kWriteAt, 1, ENOSPC, false},
+        {Call::kWriteAt, 1, EIO, false},
+        {Call::kSetPermissions, 1, EPERM, true},  // no Unix permissions there
+        {Call::kSetPermissions, 1, ENOSYS, true},
+        {Call::kSetPermissions, 1, EOPNOTSUPP, true},
+        {Call::kSetPermissions, 1, EIO, false},
+        {Call::kSync, 1, EIO, false},
+        {Call::kClose, 1, EIO, false},
+        {Call::kRename, 1, EIO, false},
+        {Call::kRename, 1, EROFS, false},
     };
     for (const auto& f : faults) {
-        SCOPED_TRACE(std::string(testing::call_name(f.call)) + " " + std::strerror(f.error));
+        SCOPED_TRACE(std::string(testing::call_name(f.call)) + " " + std::to_string(f.nth) + " " +
+                     std::strerror(f.error));
         TempDirectory dir;
         dir.write("QXS.BAT", kOldLine);
         ASSERT_EQ(::chmod("QXS.BAT", 0664), 0);  // so that the new file needs its bits set
         mode_t mask = ::umask(022);
         FaultySysCalls sys;
-        sys.fail(f.call, 1, f.error);
+        sys.fail(f.call, f.nth, f.error);
         FileFailure why;
         const bool saved = save_launcher(all_set(), sys, &why);
         ::umask(mask);
@@ -447,7 +451,11 @@ TEST(LauncherSave, EachCallOfEachWayFailingInTurn) {
         {"atomic replace",
          plain_file,
          {
+             {Call::kOpen, Holds::kOld},  // the current folder, to walk from
+             // Case variants; a folder that may not be listed shows the name.
+             {Call::kListDirectory, Holds::kOld, EACCES},
              {Call::kLinkStatus, Holds::kOld},
+             {Call::kLinkStatus, Holds::kOld},  // the walk
              {Call::kMayWrite, Holds::kOld},
              // The folder, to sync it later, and the temporary file; a folder
              // that refuses either takes the write in place.
@@ -461,13 +469,15 @@ TEST(LauncherSave, EachCallOfEachWayFailingInTurn) {
              {Call::kRename, Holds::kOld},
              {Call::kSync, Holds::kNewButFailed},  // the folder
              {Call::kClose, Holds::kNewButFailed},
+             {Call::kClose, Holds::kNewSaved},  // the walk's folder, no longer used
          }},
         {"atomic creation",
          no_file,
          {
-             {Call::kLinkStatus, Holds::kOld},
-             // Case variants; a folder that may not be listed shows none.
+             {Call::kOpen, Holds::kOld},
              {Call::kListDirectory, Holds::kOld, EACCES},
+             {Call::kLinkStatus, Holds::kOld},  // the name itself
+             {Call::kLinkStatus, Holds::kOld},
              {Call::kOpen, Holds::kOld},
              {Call::kOpen, Holds::kOld},
              {Call::kStatus, Holds::kOld},
@@ -478,10 +488,14 @@ TEST(LauncherSave, EachCallOfEachWayFailingInTurn) {
              {Call::kRename, Holds::kOld},
              {Call::kSync, Holds::kNewButFailed},
              {Call::kClose, Holds::kNewButFailed},
+             {Call::kClose, Holds::kNewSaved},
          }},
         {"write in place",
          hard_linked_file,
          {
+             {Call::kOpen, Holds::kOld},
+             {Call::kListDirectory, Holds::kOld, EACCES},
+             {Call::kLinkStatus, Holds::kOld},
              {Call::kLinkStatus, Holds::kOld},
              {Call::kMayWrite, Holds::kOld},
              {Call::kOpen, Holds::kOld},
@@ -492,6 +506,7 @@ TEST(LauncherSave, EachCallOfEachWayFailingInTurn) {
              {Call::kTruncate, Holds::kOld},
              {Call::kSync, Holds::kNewButFailed},
              {Call::kClose, Holds::kNewButFailed},
+             {Call::kClose, Holds::kNewSaved},
          }},
     };
     for (const Way& way : ways) {
@@ -543,12 +558,13 @@ TEST(LauncherSave, EachCallOfEachWayFailingInTurn) {
 // checks and the open of the write in place: the link is not followed.
 class SwapsTheFileForALink : public PosixSysCalls {
   public:
-    int open(const std::string& path, OpenPurpose purpose, std::uint32_t permissions) override {
+    int open(int at, const std::string& name, OpenPurpose purpose,
+             std::uint32_t permissions) override {
         if (purpose == OpenPurpose::kWriteInPlace) {
-            ::unlink(path.c_str());
-            if (::symlink("VICTIM.BAT", path.c_str()) != 0) return -1;
+            ::unlinkat(at, name.c_str(), 0);
+            if (::symlinkat("VICTIM.BAT", at, name.c_str()) != 0) return -1;
         }
-        return PosixSysCalls::open(path, purpose, permissions);
+        return PosixSysCalls::open(at, name, purpose, permissions);
     }
 };
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <vector>
 
 namespace configqx {
 namespace {
@@ -30,7 +31,8 @@ Entry link(std::string to, std::uint64_t owner = kUser) {
 }
 // The paths a walk looks at, as names in a table: the drive and share
 // roots of Windows cannot be made on the system the tests run on, so the
-// walk is shown them here. Only the calls the walk makes are answered.
+// walk is shown them here. A folder handle stands for the path it was
+// opened as. Only the calls the walk makes are answered.
 class TableOfNames : public SysCalls {
   public:
     // The current folder and the roots are plain folders unless listed.
@@ -39,21 +41,30 @@ class TableOfNames : public SysCalls {
             names_.try_emplace(name, folder());
         }
     }
-    int link_status(const std::string& path, FileStatus& st) override {
+    // The path a place stands for: its folder's and its name.
+    std::string path_of(const Place& place) const {
+        return path_in(place.folder.get(), place.name);
+    }
+
+    int open(int at, const std::string& name, OpenPurpose purpose, std::uint32_t) override {
+        const std::string path = path_in(at, name);
         auto it = names_.find(path);
         if (it == names_.end()) return fail(ENOENT);
-        st = FileStatus{};
-        st.kind = it->second.kind;
-        st.owner = it->second.owner;
-        st.permissions = it->second.permissions;
-        return 0;
+        if (purpose != OpenPurpose::kFolder || it->second.kind != FileKind::kDirectory) {
+            return fail(ENOTDIR);
+        }
+        folders_.push_back(path);
+        return static_cast<int>(folders_.size() - 1);
     }
-    int path_status(const std::string& path, FileStatus& st) override {
-        // The walk asks for folders it has reached without links only.
-        return link_status(path, st);
+    int close(int) override { return 0; }
+    int status(int handle, FileStatus& st) override {
+        return describe(folders_.at(static_cast<std::size_t>(handle)), st);
     }
-    std::optional<std::string> read_link(const std::string& path) override {
-        auto it = names_.find(path);
+    int link_status(int at, const std::string& name, FileStatus& st) override {
+        return describe(path_in(at, name), st);
+    }
+    std::optional<std::string> read_link(int at, const std::string& name) override {
+        auto it = names_.find(path_in(at, name));
         if (it == names_.end() || it->second.kind != FileKind::kLink) {
             fail(EINVAL);
             return std::nullopt;
@@ -62,31 +73,45 @@ class TableOfNames : public SysCalls {
     }
     std::uint64_t user() override { return kUser; }
 
-    int open(const std::string&, OpenPurpose, std::uint32_t) override { return fail(ENOSYS); }
     std::ptrdiff_t read(int, void*, std::size_t) override { return fail(ENOSYS); }
     std::ptrdiff_t write_at(int, std::uint64_t, const void*, std::size_t) override {
         return fail(ENOSYS);
     }
     int truncate(int, std::uint64_t) override { return fail(ENOSYS); }
     int sync(int) override { return fail(ENOSYS); }
-    int close(int) override { return fail(ENOSYS); }
-    int status(int, FileStatus&) override { return fail(ENOSYS); }
+    int path_status(int, const std::string&, FileStatus&) override { return fail(ENOSYS); }
     int set_permissions(int, std::uint32_t) override { return fail(ENOSYS); }
     int set_owner(int, std::uint64_t, std::uint64_t) override { return fail(ENOSYS); }
-    int may_write(const std::string&) override { return fail(ENOSYS); }
-    int rename(const std::string&, const std::string&) override { return fail(ENOSYS); }
-    int remove(const std::string&) override { return fail(ENOSYS); }
-    std::optional<std::vector<std::string>> list_directory(const std::string&) override {
+    int may_write(int, const std::string&) override { return fail(ENOSYS); }
+    int rename(int, const std::string&, const std::string&) override { return fail(ENOSYS); }
+    int remove(int, const std::string&) override { return fail(ENOSYS); }
+    std::optional<std::vector<std::string>> list_directory(int) override {
         fail(ENOSYS);
         return std::nullopt;
     }
+    std::uint32_t random_number() override { return 0; }
 
   private:
     static int fail(int error) {
         errno = error;
         return -1;
     }
+    std::string path_in(int at, const std::string& name) const {
+        if (at == kCurrentFolder) return name;
+        const std::string& folder = folders_.at(static_cast<std::size_t>(at));
+        return folder.ends_with('/') ? folder + name : folder + "/" + name;
+    }
+    int describe(const std::string& path, FileStatus& st) const {
+        auto it = names_.find(path);
+        if (it == names_.end()) return fail(ENOENT);
+        st = FileStatus{};
+        st.kind = it->second.kind;
+        st.owner = it->second.owner;
+        st.permissions = it->second.permissions;
+        return 0;
+    }
     std::map<std::string, Entry> names_;
+    std::vector<std::string> folders_;
 };
 
 const Entry kShared = folder(0, 01777);
@@ -107,6 +132,7 @@ TEST(FollowLinks, TableOfWalks) {
          {{"./A.BAT", link("sub/L")},
           {"./sub", folder()},
           {"./sub/L", link("../B.BAT")},
+          {"./sub/..", folder()},
           {"./sub/../B.BAT", file()}},
          "A.BAT",
          "./sub/../B.BAT"},
@@ -158,18 +184,35 @@ TEST(FollowLinks, TableOfWalks) {
          "A.BAT",
          "/C.BAT"},
         {"a loop", {{"./A.BAT", link("B.BAT")}, {"./B.BAT", link("A.BAT")}}, "A.BAT", "!ELOOP"},
-        {"a link to nothing", {{"./A.BAT", link("sub/B.BAT")}}, "A.BAT", "!ENOENT"},
+        {"a link into no folder", {{"./A.BAT", link("sub/B.BAT")}}, "A.BAT", "!ENOENT"},
+        {"a link to no file, in a folder",
+         {{"./A.BAT", link("sub/B.BAT")}, {"./sub", folder()}},
+         "A.BAT",
+         "./sub/B.BAT (to be made)"},
+        {"a link to no file, through another's link in a shared folder",
+         {{"./A.BAT", link("/tmp/B.BAT")},
+          {"/tmp", kShared},
+          {"/tmp/B.BAT", link("/etc/NEW.BAT", kOther)},
+          {"/etc", folder(0)}},
+         "A.BAT",
+         "!Link in a shared folder owned by another user"},
+        {"no file of the name", {}, "A.BAT", "./A.BAT (to be made)"},
+        {"a link to a root", {{"./A.BAT", link("/")}}, "A.BAT", "!EISDIR"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TableOfNames sys(c.names);
         FileFailure why;
         Report report(&why, FileFailure::Action::kWrite, "A.BAT");
-        auto path = follow_links(sys, c.start, report);
+        Handle start(sys, sys.open(kCurrentFolder, ".", OpenPurpose::kFolder, 0));
+        auto place = follow_links(sys, std::move(start), c.start, report);
         std::string expected = c.result;
         if (expected == "!ELOOP") expected = std::string("!") + std::strerror(ELOOP);
         if (expected == "!ENOENT") expected = std::string("!") + std::strerror(ENOENT);
-        EXPECT_EQ(path ? *path : "!" + why.cause, expected);
+        if (expected == "!EISDIR") expected = std::string("!") + std::strerror(EISDIR);
+        const std::string got =
+            place ? sys.path_of(*place) + (place->status ? "" : " (to be made)") : "!" + why.cause;
+        EXPECT_EQ(got, expected);
     }
 }
 

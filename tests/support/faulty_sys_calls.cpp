@@ -44,8 +44,9 @@ bool FaultySysCalls::should_fail(Call which) {
     return true;
 }
 
-int FaultySysCalls::open(const std::string& path, OpenPurpose purpose, std::uint32_t permissions) {
-    return should_fail(Call::kOpen) ? -1 : PosixSysCalls::open(path, purpose, permissions);
+int FaultySysCalls::open(int at, const std::string& name, OpenPurpose purpose,
+                         std::uint32_t permissions) {
+    return should_fail(Call::kOpen) ? -1 : PosixSysCalls::open(at, name, purpose, permissions);
 }
 std::ptrdiff_t FaultySysCalls::read(int handle, void* buf, std::size_t count) {
     return should_fail(Call::kRead) ? -1 : PosixSysCalls::read(handle, buf, count);
@@ -75,11 +76,11 @@ int FaultySysCalls::close(int handle) {
 int FaultySysCalls::status(int handle, FileStatus& st) {
     return should_fail(Call::kStatus) ? -1 : PosixSysCalls::status(handle, st);
 }
-int FaultySysCalls::link_status(const std::string& path, FileStatus& st) {
-    return should_fail(Call::kLinkStatus) ? -1 : PosixSysCalls::link_status(path, st);
+int FaultySysCalls::link_status(int at, const std::string& name, FileStatus& st) {
+    return should_fail(Call::kLinkStatus) ? -1 : PosixSysCalls::link_status(at, name, st);
 }
-int FaultySysCalls::path_status(const std::string& path, FileStatus& st) {
-    return should_fail(Call::kPathStatus) ? -1 : PosixSysCalls::path_status(path, st);
+int FaultySysCalls::path_status(int at, const std::string& name, FileStatus& st) {
+    return should_fail(Call::kPathStatus) ? -1 : PosixSysCalls::path_status(at, name, st);
 }
 int FaultySysCalls::set_permissions(int handle, std::uint32_t permissions) {
     return should_fail(Call::kSetPermissions) ? -1
@@ -88,22 +89,26 @@ int FaultySysCalls::set_permissions(int handle, std::uint32_t permissions) {
 int FaultySysCalls::set_owner(int handle, std::uint64_t owner, std::uint64_t group) {
     return should_fail(Call::kSetOwner) ? -1 : PosixSysCalls::set_owner(handle, owner, group);
 }
-int FaultySysCalls::may_write(const std::string& path) {
-    return should_fail(Call::kMayWrite) ? -1 : PosixSysCalls::may_write(path);
+int FaultySysCalls::may_write(int at, const std::string& name) {
+    return should_fail(Call::kMayWrite) ? -1 : PosixSysCalls::may_write(at, name);
 }
-int FaultySysCalls::rename(const std::string& from, const std::string& to) {
-    return should_fail(Call::kRename) ? -1 : PosixSysCalls::rename(from, to);
+int FaultySysCalls::rename(int at, const std::string& from, const std::string& to) {
+    return should_fail(Call::kRename) ? -1 : PosixSysCalls::rename(at, from, to);
 }
-int FaultySysCalls::remove(const std::string& path) {
-    return should_fail(Call::kRemove) ? -1 : PosixSysCalls::remove(path);
+int FaultySysCalls::remove(int at, const std::string& name) {
+    return should_fail(Call::kRemove) ? -1 : PosixSysCalls::remove(at, name);
 }
-std::optional<std::string> FaultySysCalls::read_link(const std::string& path) {
+std::optional<std::string> FaultySysCalls::read_link(int at, const std::string& name) {
     if (should_fail(Call::kReadLink)) return std::nullopt;
-    return PosixSysCalls::read_link(path);
+    return PosixSysCalls::read_link(at, name);
 }
-std::optional<std::vector<std::string>> FaultySysCalls::list_directory(const std::string& path) {
+std::optional<std::vector<std::string>> FaultySysCalls::list_directory(int folder) {
     if (should_fail(Call::kListDirectory)) return std::nullopt;
-    return PosixSysCalls::list_directory(path);
+    return PosixSysCalls::list_directory(folder);
+}
+std::uint32_t FaultySysCalls::random_number() {
+    if (next_random_ < randoms_.size()) return randoms_[next_random_++];
+    return PosixSysCalls::random_number();
 }
 
 }  // namespace configqx::testing

@@ -43,6 +43,12 @@ class FaultySysCalls : public PosixSysCalls {
         any_nth_ = nth;
         any_error_ = error;
     }
+    // random_number() gives these first, in order (so temporary names can
+    // be known in advance); then random ones.
+    void script_random(std::vector<std::uint32_t> numbers) {
+        randoms_ = std::move(numbers);
+        next_random_ = 0;
+    }
     // Every write takes at most `bytes` bytes.
     void limit_writes(std::size_t bytes) { write_limit_ = bytes; }
     int count(Call which) const {
@@ -55,7 +61,8 @@ class FaultySysCalls : public PosixSysCalls {
     const std::vector<Call>& calls() const { return log_; }
     int total_calls() const { return static_cast<int>(log_.size()); }
 
-    int open(const std::string& path, OpenPurpose purpose, std::uint32_t permissions) override;
+    int open(int at, const std::string& name, OpenPurpose purpose,
+             std::uint32_t permissions) override;
     std::ptrdiff_t read(int handle, void* buf, std::size_t count) override;
     std::ptrdiff_t write_at(int handle, std::uint64_t offset, const void* buf,
                             std::size_t count) override;
@@ -63,15 +70,16 @@ class FaultySysCalls : public PosixSysCalls {
     int sync(int handle) override;
     int close(int handle) override;
     int status(int handle, FileStatus& st) override;
-    int link_status(const std::string& path, FileStatus& st) override;
-    int path_status(const std::string& path, FileStatus& st) override;
+    int link_status(int at, const std::string& name, FileStatus& st) override;
+    int path_status(int at, const std::string& name, FileStatus& st) override;
     int set_permissions(int handle, std::uint32_t permissions) override;
     int set_owner(int handle, std::uint64_t owner, std::uint64_t group) override;
-    int may_write(const std::string& path) override;
-    int rename(const std::string& from, const std::string& to) override;
-    int remove(const std::string& path) override;
-    std::optional<std::string> read_link(const std::string& path) override;
-    std::optional<std::vector<std::string>> list_directory(const std::string& path) override;
+    int may_write(int at, const std::string& name) override;
+    int rename(int at, const std::string& from, const std::string& to) override;
+    int remove(int at, const std::string& name) override;
+    std::optional<std::string> read_link(int at, const std::string& name) override;
+    std::optional<std::vector<std::string>> list_directory(int folder) override;
+    std::uint32_t random_number() override;
 
   private:
     struct Fault {
@@ -86,6 +94,8 @@ class FaultySysCalls : public PosixSysCalls {
     std::map<Call, int> counts_;
     std::vector<Call> log_;
     std::size_t write_limit_ = 0;
+    std::vector<std::uint32_t> randoms_;
+    std::size_t next_random_ = 0;
     int any_nth_ = 0;
     int any_error_ = 0;
     std::optional<Call> failed_;

@@ -161,7 +161,7 @@ TEST(WindowsSysCalls, HandlesAreCheckedAndReused) {
     TempDirectory dir;
     dir.write("A.BAT", "x");
     WindowsSysCalls sys;
-    const int first = sys.open("A.BAT", OpenPurpose::kRead, 0);
+    const int first = sys.open(kCurrentFolder, "A.BAT", OpenPurpose::kRead, 0);
     ASSERT_GE(first, 0);
     FileStatus st;
     ASSERT_EQ(sys.status(first, st), 0);
@@ -172,11 +172,11 @@ TEST(WindowsSysCalls, HandlesAreCheckedAndReused) {
     char byte;
     EXPECT_EQ(sys.read(first, &byte, 1), -1);
     EXPECT_EQ(errno, EBADF);
-    EXPECT_EQ(sys.open("B.BAT", OpenPurpose::kRead, 0), -1);
+    EXPECT_EQ(sys.open(kCurrentFolder, "B.BAT", OpenPurpose::kRead, 0), -1);
     EXPECT_EQ(errno, ENOENT);
-    EXPECT_EQ(sys.open("A.BAT", OpenPurpose::kCreateNew, 0666), -1);
+    EXPECT_EQ(sys.open(kCurrentFolder, "A.BAT", OpenPurpose::kCreateNew, 0666), -1);
     EXPECT_EQ(errno, EEXIST);
-    EXPECT_EQ(sys.open("A.BAT", OpenPurpose::kRead, 0), first);
+    EXPECT_EQ(sys.open(kCurrentFolder, "A.BAT", OpenPurpose::kRead, 0), first);
 }
 
 TEST(WindowsSysCalls, TheFolderIsListedAndItsSyncIsNoFailure) {
@@ -184,18 +184,18 @@ TEST(WindowsSysCalls, TheFolderIsListedAndItsSyncIsNoFailure) {
     dir.write("A.BAT", "");
     dir.write("b.tmp", "");
     WindowsSysCalls sys;
-    auto names = sys.list_directory(".");
+    auto names = sys.list_directory(kCurrentFolder);
     ASSERT_TRUE(names);
     std::sort(names->begin(), names->end());
     EXPECT_EQ(*names, (std::vector<std::string>{"A.BAT", "b.tmp"}));
-    const int folder = sys.open(".", OpenPurpose::kDirectory, 0);
+    const int folder = sys.open(kCurrentFolder, ".", OpenPurpose::kFolderToSync, 0);
     ASSERT_GE(folder, 0);
     EXPECT_EQ(sys.sync(folder), -1);
     EXPECT_EQ(errno, EINVAL);  // which the save takes as "cannot sync a folder"
     FileStatus st;
-    EXPECT_EQ(sys.path_status(".", st), 0);
+    EXPECT_EQ(sys.path_status(kCurrentFolder, ".", st), 0);
     EXPECT_EQ(st.kind, FileKind::kDirectory);
-    auto real = sys.read_link("A.BAT");
+    auto real = sys.read_link(kCurrentFolder, "A.BAT");
     ASSERT_TRUE(real);
     EXPECT_EQ(real->substr(real->size() - 6), "/A.BAT");
 }
@@ -211,7 +211,7 @@ TEST(WindowsSysCalls, AFolderNamedBeyondAsciiIsSavedInAndNamedAsItIsSpelt) {
     WindowsSysCalls sys;
     ASSERT_TRUE(save_launcher(storage_a_with_ega(), sys));
     ASSERT_TRUE(save_launcher(storage_a_with_ega(), sys));  // a replace
-    auto real = sys.read_link("QXS.BAT");
+    auto real = sys.read_link(kCurrentFolder, "QXS.BAT");
     ASSERT_TRUE(real);
     const std::string spelt =
         "/Caf\xc3\xa9 \xc3\x9c"
@@ -219,9 +219,13 @@ TEST(WindowsSysCalls, AFolderNamedBeyondAsciiIsSavedInAndNamedAsItIsSpelt) {
     ASSERT_GT(real->size(), spelt.size());
     EXPECT_EQ(real->substr(real->size() - spelt.size()), spelt);
     FileStatus st;
-    ASSERT_EQ(sys.path_status(*real, st), 0);
+    // The Windows calls keep paths, so a whole path is a name there too.
+    ASSERT_EQ(sys.path_status(kCurrentFolder, *real, st), 0);
     EXPECT_EQ(st.kind, FileKind::kRegular);
-    auto names = sys.list_directory(real->substr(0, real->rfind('/')));
+    const int listed =
+        sys.open(kCurrentFolder, real->substr(0, real->rfind('/')), OpenPurpose::kFolder, 0);
+    ASSERT_GE(listed, 0);
+    auto names = sys.list_directory(listed);
     ASSERT_TRUE(names);
     EXPECT_EQ(*names, std::vector<std::string>{"QXS.BAT"});
 }
