@@ -48,7 +48,7 @@ set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_PACKAGE_NAME configqx)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${CONFIGQX_MAINTAINER})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "full-screen editor for one-line DOS launcher batch files")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${PROJECT_DESCRIPTION})
 set(CPACK_PACKAGE_DESCRIPTION
     "configqx prepares the one-line batch files that start the DOS application\n"
     "QX-TERRAnov (QX-TERR.EXE) with a chosen set of switches. Run in a terminal\n"

@@ -1,11 +1,26 @@
 # The Windows package (cpack -G ZIP): the program with the README and the
-# licence beside it, to unpack in the folder of the DOS files and run.
+# licence beside it, at the top of the ZIP, so that unpacked in the folder
+# of the DOS files it puts configqx.exe beside QX-TERR.EXE.
 install(TARGETS configqx RUNTIME DESTINATION .)
-install(FILES README.md LICENSE DESTINATION .)
+
+# The text files with Windows line ends, so that every editor shows lines.
+set(windows_texts)
+foreach(name README.md LICENSE)
+    set(text ${CMAKE_BINARY_DIR}/windows-texts/${name})
+    add_custom_command(OUTPUT ${text}
+                       COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/${name} -DOUT=${text}
+                               -P ${CMAKE_CURRENT_LIST_DIR}/crlf.cmake
+                       DEPENDS ${PROJECT_SOURCE_DIR}/${name} ${CMAKE_CURRENT_LIST_DIR}/crlf.cmake
+                       VERBATIM)
+    list(APPEND windows_texts ${text})
+endforeach()
+add_custom_target(windows_texts ALL DEPENDS ${windows_texts})
+install(FILES ${windows_texts} DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME configqx)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_SYSTEM_NAME windows-x86_64)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

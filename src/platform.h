@@ -25,8 +25,9 @@ class Platform {
     virtual void finish() = 0;
 };
 
-// Why the program cannot run on this console, in one line for standard
-// error, or nothing when it can.
+// Why the program cannot run on this console (or, where a system may start
+// it in a folder that is not the user's, in this folder), in one line for
+// standard error, or nothing when it can.
 std::optional<std::string> console_problem();
 
 // Takes over the console; call only when console_problem() found none.

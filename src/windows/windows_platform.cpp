@@ -1,6 +1,7 @@
 #include "console/console_size.h"
 #include "platform.h"
 #include "windows/windows_console.h"
+#include "windows/windows_paths.h"
 #include "windows/windows_sys_calls.h"
 
 namespace configqx {
@@ -22,6 +23,7 @@ class WindowsPlatform : public Platform {
 }  // namespace
 
 std::optional<std::string> console_problem() {
+    if (auto folder = current_folder_problem()) return folder;
     DWORD mode = 0;
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (!GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) ||

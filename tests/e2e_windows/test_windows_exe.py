@@ -4,7 +4,7 @@ console window: screen, keys, name entry, help, files and exit statuses."""
 import os
 import unittest
 
-from wine_session import WineSession
+from wine_session import WINDOWS_FOLDER, WineSession
 
 from screen_checks import (START_COLOURS, START_TEXT, assert_disk_error_screen, assert_screen,
                            with_value)
@@ -164,6 +164,28 @@ class Files(unittest.TestCase):
             self.assertEqual(sorted(os.listdir(s.dir)), ["QXS.BAT"])
 
 
+class Folder(unittest.TestCase):
+    # Wine starts a program whose folder is deeper than MAX_PATH (260) in
+    # its Windows folder instead (deeper still, near 350, Wine itself fails
+    # before the program runs); the program must not work there.
+    def test_a_folder_too_deep_to_start_in_is_refused_with_status_2(self):
+        s = WineSession(height=30)
+        deep = s.dir
+        while len(deep) < 300:
+            deep = os.path.join(deep, "folder-of-dos-files")
+        os.makedirs(deep)
+        with open(os.path.join(deep, "QXS.BAT"), "wb") as f:
+            f.write(b"qx-terr b\r\n")
+        s.dir = deep
+        existed = os.path.exists(os.path.join(WINDOWS_FOLDER, "QXS.BAT"))
+        with s:
+            self.assertEqual(s.wait_for_exit(), 2)
+            said = "".join(s.text())
+            self.assertIn("configqx: will not work in the Windows folder C:\\windows", said)
+            self.assertIn("QX-TERR.EXE", said)
+        self.assertFalse(existed or os.path.exists(os.path.join(WINDOWS_FOLDER, "QXS.BAT")))
+
+
 class CommandLine(unittest.TestCase):
     def test_version_and_usage_error(self):
         with WineSession(args="--version") as s:
@@ -172,6 +194,21 @@ class CommandLine(unittest.TestCase):
         with WineSession(args="--frobnicate") as s:
             self.assertEqual(s.wait_for_exit(), 2)
             self.assertIn("--frobnicate", "".join(s.text()))
+
+    # What the program writes to a file or pipe has the line ends of
+    # Windows, whatever the text.
+    def test_help_version_and_errors_are_written_with_cr_lf(self):
+        for args, status, stream in (("--help", 0, "out"), ("--version", 0, "out"),
+                                     ("--frobnicate", 2, "err")):
+            with self.subTest(args=args):
+                with WineSession(args=f"{args} > out.txt 2> err.txt") as s:
+                    self.assertEqual(s.wait_for_exit(), status)
+                    text = s.read_file(stream + ".txt")
+                    lines = text.count(b"\n")
+                    self.assertGreater(lines, 0)
+                    self.assertEqual(text.count(b"\r\n"), lines, text)
+                    self.assertEqual(text.count(b"\r"), lines, text)
+                    self.assertTrue(text.endswith(b"\r\n"))
 
 
 if __name__ == "__main__":

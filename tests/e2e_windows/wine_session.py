@@ -15,6 +15,8 @@ PREFIX = os.path.abspath(os.environ.get("CONFIGQX_WINE_PREFIX", "build-windows/w
 
 # Wine takes a second or more to start a program, more on a busy machine.
 START_TIMEOUT = 60.0
+# The Windows folder of the prefix, as the Windows side names it C:\windows.
+WINDOWS_FOLDER = os.path.join(PREFIX, "drive_c", "windows")
 TIMEOUT = 15.0
 
 
@@ -24,9 +26,9 @@ class WineSession(Session):
     # Wine's console writes a black background as the terminal's default one.
     black_backgrounds = (40, 49)
 
-    def __init__(self, width=80, height=25, args=""):
+    def __init__(self, width=80, height=25, args="", cwd=None):
         command = " ".join(shlex.quote(p) for p in (WINE_RUN, PREFIX, EXE)) + " " + args
-        super().__init__(width=width, height=height, command=command)
+        super().__init__(width=width, height=height, command=command, cwd=cwd)
 
     def wait_ready(self):
         self.wait_for_text(22, "SELECT ONE", timeout=START_TIMEOUT)
