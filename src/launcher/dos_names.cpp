@@ -69,14 +69,10 @@ std::optional<std::string> find_dos_entry(SysCalls& sys, int folder, const std::
 
 bool is_temp_name(std::string_view name) {
     if (name.size() != kTempPrefix.size() + kTempRandom + kTempSuffix.size()) return false;
-    if (!equal_ignoring_case(name.substr(0, kTempPrefix.size()), kTempPrefix)) return false;
-    if (!equal_ignoring_case(name.substr(name.size() - kTempSuffix.size()), kTempSuffix)) {
-        return false;
-    }
+    if (!name.starts_with(kTempPrefix) || !name.ends_with(kTempSuffix)) return false;
     auto stem = name.substr(kTempPrefix.size(), kTempRandom);
-    return std::all_of(stem.begin(), stem.end(), [](char c) {
-        return kDosCharacters.find(ascii_upper(c)) != std::string_view::npos;
-    });
+    return std::all_of(stem.begin(), stem.end(),
+                       [](char c) { return kDosCharacters.find(c) != std::string_view::npos; });
 }
 
 std::string temp_name(SysCalls& sys) {

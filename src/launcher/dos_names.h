@@ -24,7 +24,8 @@ std::optional<std::string> find_dos_entry(SysCalls& sys, int folder, const std::
 // launcher file can have.
 std::string temp_name(SysCalls& sys);
 
-// Whether `name`, in any letter case, has the pattern of temp_name().
+// Whether `name` is spelt as temp_name() spells its names: upper case, of
+// its own characters.
 bool is_temp_name(std::string_view name);
 
 }  // namespace configqx

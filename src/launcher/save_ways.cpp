@@ -35,17 +35,21 @@ bool keeps_no_permissions(int error) {
     return error == ENOSYS || error == EPERM || error == EOPNOTSUPP || error == ENOTSUP;
 }
 
-// Removes the temporary files of killed saves: those of the program's own
-// pattern, regular, and older than kLeftoverAge by the clock of the file
-// system that stamped `now`. Best effort: a save never fails for them.
-void remove_leftovers(SysCalls& sys, int folder, const std::string& own, std::int64_t now) {
+// Removes the temporary files of killed saves: only what a save can have
+// made, which is a regular file of one name, spelt as temp_name() spells
+// them, of the owner the folder gives the user's new files (`made`, the
+// save's own temporary file, so also where the volume keeps no owners),
+// and older than kLeftoverAge by the clock of the file system that stamped
+// `made`. Best effort: a save never fails for them.
+void remove_leftovers(SysCalls& sys, int folder, const std::string& own, const FileStatus& made) {
     auto names = retry_on_eintr([&] { return sys.list_directory(folder); });
     if (!names) return;
     for (const auto& name : *names) {
         if (!is_temp_name(name) || name == own) continue;
         FileStatus st;
         if (sys.link_status(folder, name, st) != 0) continue;
-        if (st.kind == FileKind::kRegular && now - st.modified > kLeftoverAge) {
+        if (st.kind == FileKind::kRegular && st.links == 1 && st.owner == made.owner &&
+            made.modified - st.modified > kLeftoverAge) {
             sys.remove(folder, name);
         }
     }
@@ -115,7 +119,8 @@ Replace replace_atomically(SysCalls& sys, const Place& place, std::string_view l
         report.from_errno();
         return Replace::kFailed;
     }
-    remove_leftovers(sys, place.folder.get(), temp.name(), made.modified);
+    // Never through a link: that may lead into a folder others share.
+    if (!place.through_link) remove_leftovers(sys, place.folder.get(), temp.name(), made);
     if (old && (made.owner != old->owner || made.group != old->group) &&
         retry_on_eintr([&] { return sys.set_owner(handle, old->owner, old->group); }) != 0) {
         return Replace::kImpossible;

@@ -22,8 +22,9 @@ enum class Replace { kDone, kFailed, kImpossible };
 // file system keeps them), written, synced and renamed over it; then the
 // folder is synced. kImpossible, with nothing changed, where the folder
 // takes no new file or may not be read (so a rename in it could not be
-// synced), or the owner or group cannot be given back. Also removes
-// temporary files of killed saves from the folder.
+// synced), or the owner or group cannot be given back. Where the walk
+// followed no link, also removes the temporary files of killed saves from
+// the folder.
 Replace replace_atomically(SysCalls& sys, const Place& place, std::string_view line,
                            Report& report);
 
