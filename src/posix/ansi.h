@@ -37,6 +37,9 @@ inline constexpr std::string_view kBlackBackground = "\x1b[0;40m";
 
 // Erase in Display, whole screen, in the current background.
 inline constexpr std::string_view kClearScreen = "\x1b[2J";
+// Erase in Display, from the cursor to the end of the screen, in the
+// current background.
+inline constexpr std::string_view kEraseBelow = "\x1b[J";
 // Erase in Line, from the cursor to the end of the line.
 inline constexpr std::string_view kEraseToLineEnd = "\x1b[K";
 

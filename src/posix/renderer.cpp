@@ -104,14 +104,17 @@ std::string Renderer::paint_cells(const ScreenModel& target, int want_row, bool&
 
 std::string Renderer::paint_last(const ScreenModel& target) {
     std::string out;
-    if (non_blank_cells(target) == 0) {
-        // A blank end is cleared in the terminal's own colours, not in
-        // the program's black: a light theme gets its background back.
+    if (only_last_words(target)) {
+        // Cleared in the terminal's own colours, not in the program's
+        // black, and the words written in them.
         out += ansi::kResetColours;
         out += ansi::kClearScreen;
         forget_the_screen();
         cleared_ = true;
         colour_ = kTerminalColours;
+        normal_is_terminal_colour_ = true;
+        const int rows = std::min(terminal_rows_, ScreenModel::kRows);
+        for (int row = 1; row <= rows; ++row) paint_row(target, row, out);
     } else {
         out = paint(target, cursor_visible_);
     }
@@ -130,6 +133,16 @@ int Renderer::non_blank_cells(const ScreenModel& target) {
         }
     }
     return count;
+}
+
+bool Renderer::only_last_words(const ScreenModel& target) {
+    for (int row = 1; row <= ScreenModel::kRows; ++row) {
+        for (int col = 1; col <= ScreenModel::kColumns; ++col) {
+            const Cell& cell = target.at(row, col);
+            if (cell.ch != ' ' && cell.colour != colour::kNormal) return false;
+        }
+    }
+    return true;
 }
 
 void Renderer::forget_the_screen() {
@@ -189,8 +202,13 @@ void Renderer::put_cell(int row, int col, const Cell& cell, std::string& out) {
 }
 
 void Renderer::set_colour(int colour, std::string& out) {
+    if (normal_is_terminal_colour_ && colour == colour::kNormal) colour = kTerminalColours;
     if (colour == colour_) return;
-    out += ansi::sgr(kAnsiForeground[colour & 15]);
+    if (colour == kTerminalColours) {
+        out += ansi::kResetColours;
+    } else {
+        out += ansi::sgr(kAnsiForeground[colour & 15]);
+    }
     colour_ = colour;
 }
 

@@ -29,9 +29,12 @@ class Renderer {
     std::string paint(const ScreenModel& target, bool cursor_visible);
 
     // The last paint, as the program ends: the cursor on the model's
-    // cursor and the terminal's own colours set after it. A blank screen is
-    // cleared in those colours, so that a light theme gets its background
-    // back. The cursor's visibility is left as it was.
+    // cursor and the terminal's own colours set after it. A screen that
+    // holds only the program's last words (blank, or text in the normal
+    // colour, as Quit and a save leave it) is cleared in those colours and
+    // its text written in them, so that a light theme gets its background
+    // back and the shell goes on in the user's colours. The cursor's
+    // visibility is left as it was.
     std::string paint_last(const ScreenModel& target);
 
   private:
@@ -44,6 +47,8 @@ class Renderer {
     // when any lies off `want_row`.
     std::string paint_cells(const ScreenModel& target, int want_row, bool& beyond);
     static int non_blank_cells(const ScreenModel& target);
+    // Whether every cell written is in the normal colour.
+    static bool only_last_words(const ScreenModel& target);
     // After a clear: blank cells, and colour and cursor unknown.
     void forget_the_screen();
     bool same(const Cell& want, const Cell& have) const;
@@ -62,6 +67,8 @@ class Renderer {
     static constexpr std::size_t kCellsWorthAClear = 400;
     static constexpr int kTerminalColours = -2;
     int colour_ = -1;  // -1: unknown; kTerminalColours: the terminal's own
+    // The normal colour is drawn as the terminal's own, after the last clear.
+    bool normal_is_terminal_colour_ = false;
     bool cursor_visible_ = false;
     bool cleared_ = false;
 };

@@ -182,14 +182,17 @@ void TerminalConsole::handle_signals() {
 
 std::string TerminalConsole::below_the_screen() const {
     // The prompt's row may be one past the last: a line end from the row
-    // above gets there, scrolling if need be.
+    // above gets there, scrolling if need be. What lies below was cleared
+    // in the program's black: it is erased in the terminal's own colours,
+    // which are set by then, so that the shell's lines (a cause after DISK
+    // ERROR among them) have the user's background the whole row long.
     const CellPosition prompt = prompt_position(model_);
     if (prompt == CellPosition{model_.cursor_row(), model_.cursor_column()}) return "";
-    return ansi::cup(prompt.row - 1, 1) + "\r\n";
+    return ansi::cup(prompt.row - 1, 1) + "\r\n" + std::string(ansi::kEraseBelow);
 }
 
 void TerminalConsole::suspend_terminal() {
-    send(below_the_screen() + kLeaveModes);
+    send(std::string(ansi::kResetColours) + below_the_screen() + kRestoreModes);
     raw_.suspend();
 }
 

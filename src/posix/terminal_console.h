@@ -57,7 +57,8 @@ class TerminalConsole : public ModelConsole {
     void wait_for_input(int timeout_ms);
     void handle_signals();
     [[noreturn]] void end(int sig);
-    // Moves the cursor below what the program shows, for the shell.
+    // Moves the cursor below what the program shows, for the shell, and
+    // erases what lies below in the colours then set.
     std::string below_the_screen() const;
     void suspend_terminal();
     void resume_terminal();

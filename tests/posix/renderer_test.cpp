@@ -212,9 +212,8 @@ TEST(Renderer, BytesOfTypingAnOptionKeyAndQuit) {
          "\x1b[11;48H\x1b[96mN "},
         {"two option keys: the second starts from the end of the first", "78", "\n\b\bN "},
         {"Quit: a clear in the terminal's own colours, then home", "q", "\x1b[0m\x1b[2J\x1b[H"},
-        {"save: cleared afresh, the message, the cursor, the terminal's own colours", "S",
-         "\x1b[0;40m\x1b[2J\x1b[H\x1b[37mSaved new configuration for QX-TERRAnov in "
-         "QXS.BAT\n\r\x1b[0m"},
+        {"save: a clear in the terminal's own colours, the message in them, the cursor", "S",
+         "\x1b[0m\x1b[2J\x1b[HSaved new configuration for QX-TERRAnov in QXS.BAT\n\r"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -248,13 +247,18 @@ TEST(Renderer, BytesOfTypingAnOptionKeyAndQuit) {
             last = renderer.paint_last(end);
             vt.feed(last);
             ASSERT_TRUE(vt.unknown().empty());
-            bool blank = true;
             for (int row = 1; row <= 25; ++row) {
                 EXPECT_EQ(vt.text(row), glyph_row(end, row, glyphs)) << row;
-                blank = blank && end.row_text(row).find_first_not_of(' ') == std::string::npos;
             }
-            for (int row = 1; row <= 25 && blank; ++row) {
-                for (int col = 1; col <= 80; ++col) ASSERT_EQ(vt.at(row, col).bg, 49);
+            // The program's last words, and every cell around them, in the
+            // terminal's own colours.
+            for (int row = 1; row <= 25; ++row) {
+                for (int col = 1; col <= 80; ++col) {
+                    ASSERT_EQ(vt.at(row, col).bg, 49) << row << " " << col;
+                    if (vt.at(row, col).glyph != " ") {
+                        ASSERT_EQ(vt.at(row, col).fg, 39) << row << " " << col;
+                    }
+                }
             }
             EXPECT_EQ(vt.cursor_row(), end.cursor_row());
             EXPECT_EQ(vt.cursor_column(), end.cursor_column());
