@@ -6,6 +6,14 @@ from tmux_session import ANSI, load_fixture
 
 START_TEXT = load_fixture("start_screen.txt")
 START_COLOURS = load_fixture("start_colours.txt")
+# The three help pages inside the frame, 24 rows each.
+HELP_TEXTS = [load_fixture("help_screens.txt")[n * 24:n * 24 + 24] for n in range(3)]
+HELP_COLOURS = [load_fixture("help_colours.txt")[n * 24:n * 24 + 24] for n in range(3)]
+
+# Texts the cases look for, the same on every build.
+FILES_FOLDER = "C:\\QX-TERR\\FILES\\"
+EMPTY_NAME_FIELD = "\u2588" * 8
+SAVED = "Saved new configuration for QX-TERRAnov in "
 
 
 def assert_screen(test, session, texts, colours=None, rows=24):

@@ -1,7 +1,8 @@
 import os
 import unittest
 
-from screen_checks import START_COLOURS, START_TEXT, assert_screen, with_value
+from screen_checks import (EMPTY_NAME_FIELD, FILES_FOLDER, HELP_COLOURS, HELP_TEXTS, SAVED,
+                           START_COLOURS, START_TEXT, assert_screen, with_value)
 from tmux_session import Session
 
 
@@ -10,7 +11,7 @@ class NameEntry(unittest.TestCase):
         with Session() as s:
             s.wait_ready()
             s.send("6", "1")
-            s.wait_for_text(5, "████████")
+            s.wait_for_text(5, EMPTY_NAME_FIELD)
             self.assertEqual(s.cursor(), (5, 47))
             s.send("q", "x", "-", "2", "Enter")
             s.wait_for(lambda x: x.text()[4][46:55] == "QX-2     " and "SELECT" in x.text()[21],
@@ -20,34 +21,34 @@ class NameEntry(unittest.TestCase):
             self.assertEqual(s.wait_for_exit(), 0)
             self.assertEqual(s.read_file("QX-2.BAT"), b"qx-terr e\r\n")
             self.assertEqual(os.listdir(s.dir), ["QX-2.BAT"])
-            self.assertIn("in QX-2.BAT", s.text()[0])
+            self.assertEqual(s.text()[0].rstrip(), SAVED + "QX-2.BAT")
 
 
 class Help(unittest.TestCase):
+    def wait_for_page(self, s, page):
+        s.wait_for(lambda x: x.text()[:24] == HELP_TEXTS[page - 1], what=f"help page {page}")
+        assert_screen(self, s, HELP_TEXTS[page - 1], HELP_COLOURS[page - 1])
+
     def test_walk_through_the_three_pages_and_back(self):
         with Session() as s:
             s.wait_ready()
             s.send("2", "H")
-            s.wait_for_text(4, ">> HELP SCREEN #1 <<")
-            self.assertIn("Press <Esc> when done, or <H> for next screen.", s.text()[22])
+            self.wait_for_page(s, 1)
             s.send("h")
-            s.wait_for_text(4, ">> HELP SCREEN #2 <<")
-            self.assertIn("Again, be sure the subdirectories exist before using QX-TERRAnov.",
-                          s.text()[14])
+            self.wait_for_page(s, 2)
             s.send("Up", "NPage", "q", "S")  # ignored on a help page
             s.send("H")
-            s.wait_for_text(4, ">> HELP SCREEN #3 <<")
-            self.assertIn("Press <Esc> when done, or <H> for first screen.", s.text()[22])
+            self.wait_for_page(s, 3)
             s.send("H")
-            s.wait_for_text(4, ">> HELP SCREEN #1 <<")
+            self.wait_for_page(s, 1)
             s.send("h")
-            s.wait_for_text(4, ">> HELP SCREEN #2 <<")
+            self.wait_for_page(s, 2)
             s.send("Escape")
             s.wait_ready()
             s.wait_for(lambda x: "HELP" not in x.text()[3], what="main screen")
             texts, colours = START_TEXT, START_COLOURS
             for row in (6, 7, 8):
-                texts, colours = with_value(texts, colours, row, "C:\\QX-TERR\\FILES\\")
+                texts, colours = with_value(texts, colours, row, FILES_FOLDER)
             assert_screen(self, s, texts, colours)
             self.assertIsNone(s.dead_status())
             self.assertEqual(os.listdir(s.dir), [])
