@@ -19,13 +19,14 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 
+from screen_checks import SAVED  # noqa: E402
 from tmux_session import ANSI, CaseFolder  # noqa: E402
 
 PROGRAM = os.path.abspath(os.environ.get("CONFIGQX_DOS_EXE")
                           or os.path.join(HERE, "..", "..", "build-dos", "CONFIGQX.EXE"))
 
 # DOSBox runs as fast as it can; a run of a few sessions takes a second or two.
-TIMEOUT = float(os.environ.get("CONFIGQX_DOSBOX_TIMEOUT", "60"))
+TIMEOUT = float(os.environ.get("CONFIGQX_DOSBOX_TIMEOUT", "30"))
 
 # Drive letters for the sessions' folders (D: holds the harness, Z: is DOSBox's).
 DRIVES = "CEFGHIJKLMNOPQRSTUVWXY"
@@ -52,7 +53,8 @@ SPECIAL_KEYS = {
     "IC": (0xE0, 0x52), "DC": (0xE0, 0x53),
     # The keypad's cursor keys (NumLock off) give character 0.
     "KP-Up": (0, 0x48), "KP-NPage": (0, 0x51), "KP-DC": (0, 0x53),
-    "F11": (0, 0x85), "F12": (0, 0x86),
+    "F11": (0, 0x85), "F12": (0, 0x86), "M-F1": (0, 0x68), "M-F10": (0, 0x71),
+    "C-Left": (0xE0, 0x73),
 }
 SPECIAL_KEYS.update({f"F{n}": (0, 0x3A + n) for n in range(1, 11)})
 
@@ -125,6 +127,21 @@ class Screen:
 
     def __str__(self):
         return "\n".join(self.text())
+
+
+def assert_quit_screen(test, screen):
+    """What Quit leaves: a blank screen in colour 7, the cursor shown at the top left."""
+    test.assertEqual(screen.text(), [" " * 80] * 25)
+    test.assertEqual({a for row in screen.attrs for a in row}, {0x07})
+    test.assertEqual(screen.cursor, (1, 1))
+    test.assertTrue(screen.cursor_shown)
+
+
+def assert_saved_screen(test, screen, name):
+    """What a save leaves: the confirmation on row 1, the cursor on the line below."""
+    test.assertEqual(screen.text(), [(SAVED + name).ljust(80)] + [" " * 80] * 24)
+    test.assertEqual(screen.attrs[0][:len(SAVED + name)], [0x07] * len(SAVED + name))
+    test.assertEqual(screen.cursor, (2, 1))
 
 
 class Session(CaseFolder):
