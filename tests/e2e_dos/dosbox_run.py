@@ -179,11 +179,11 @@ class Session(CaseFolder):
             mtools("mattrib", "-i", self.image, "+r", "::" + name)
 
     def floppy_files(self):
-        out = mtools("mdir", "-i", self.image, "-b", "::/").stdout
+        out = mtools("mdir", "-i", self.image, "-b", "::/").decode("ascii")
         return sorted(line.rsplit("/", 1)[-1] for line in out.split("\n") if line.strip())
 
     def floppy_read(self, name):
-        return mtools("mtype", "-i", self.image, "::" + name).stdout.encode("latin-1")
+        return mtools("mtype", "-i", self.image, "::" + name)
 
     # --- what the run left --------------------------------------------------
 
@@ -251,8 +251,9 @@ class Session(CaseFolder):
 
 
 def mtools(*command):
-    return subprocess.run(command, check=True, capture_output=True, text=True, encoding="latin-1",
-                          env=dict(os.environ, MTOOLS_SKIP_CHECK="1"))
+    """An mtools command on a floppy image; its output as bytes."""
+    return subprocess.run(command, check=True, capture_output=True,
+                          env=dict(os.environ, MTOOLS_SKIP_CHECK="1")).stdout
 
 
 class DosRun:
@@ -394,7 +395,10 @@ D:\\RUN.BAT
 
     def report(self):
         """What a failure shows: DOSBox's output and each session's last screen."""
-        parts = ["DOSBox said:", self.output.strip()]
+        said = self.output.strip().split("\n")
+        if len(said) > 40:  # a program gone astray makes DOSBox say much
+            said = said[:20] + [f"... ({len(said) - 40} lines)"] + said[-20:]
+        parts = ["DOSBox said:", *said]
         for s in self.sessions:
             shots = s.screens
             parts.append(f"session {s.number}: {len(shots)} key requests")
