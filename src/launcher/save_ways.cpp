@@ -21,6 +21,15 @@ bool sync_directory(SysCalls& sys, Handle& folder, Report& report) {
     return folder.close() || report.from_errno();
 }
 
+// No room for a second copy of the file (a full disk or quota): the write
+// in place needs none where the new line fits the old file's room.
+bool no_room(int error) {
+#ifdef EDQUOT
+    if (error == EDQUOT) return true;
+#endif
+    return error == ENOSPC;
+}
+
 // A folder that the user may not read (so it cannot be synced) or that takes
 // no new file: an existing file that may be written is written in place.
 Replace refused(const std::optional<FileStatus>& old, Report& report) {
@@ -99,6 +108,26 @@ class TemporaryFile {
     bool renamed_ = false;
 };
 
+// The first `count` bytes of the file `file` open for the write in place,
+// to put back should the write fail. They are read through a handle of
+// their own: a FUSE FAT driver puts a write after a read on one handle in
+// the wrong place.
+bool read_old_start(SysCalls& sys, const Place& place, const FileStatus& file, std::size_t count,
+                    std::string& old, Report& report) {
+    Handle reading(sys, retry_on_eintr([&] {
+                       return sys.open(place.folder.get(), place.name, OpenPurpose::kRead, 0);
+                   }));
+    if (!reading.valid()) return report.from_errno();
+    FileStatus st;
+    if (retry_on_eintr([&] { return sys.status(reading.get(), st); }) != 0) {
+        return report.from_errno();
+    }
+    if (st.volume != file.volume || st.file_number != file.file_number) {
+        return report.cause("File replaced during the save");
+    }
+    return read_start(sys, reading.get(), count, old) || report.from_errno();
+}
+
 }  // namespace
 
 Replace replace_atomically(SysCalls& sys, const Place& place, std::string_view line,
@@ -112,7 +141,10 @@ Replace replace_atomically(SysCalls& sys, const Place& place, std::string_view l
                   }));
     if (!folder.valid()) return refused(old, report);
     TemporaryFile temp(sys, place.folder.get());
-    if (!temp.create(wanted & 0777)) return refused(old, report);
+    if (!temp.create(wanted & 0777)) {
+        if (old && no_room(errno)) return Replace::kImpossible;
+        return refused(old, report);
+    }
     const int handle = temp.handle().get();
     FileStatus made;
     if (retry_on_eintr([&] { return sys.status(handle, made); }) != 0) {
@@ -133,12 +165,18 @@ Replace replace_atomically(SysCalls& sys, const Place& place, std::string_view l
         report.from_errno();
         return Replace::kFailed;
     }
-    const bool written = write_all_at(sys, handle, line) &&
-                         retry_on_eintr([&] { return sys.sync(handle); }) == 0 &&
-                         temp.handle().close() && temp.rename_to(place.name);
-    if (!written) {
+    // Where the temporary file finds no room, an old file may still take the
+    // line in place; any other failure is one.
+    auto stopped = [&](bool no_room_left) {
+        if (old && no_room_left) return Replace::kImpossible;
         report.from_errno();
         return Replace::kFailed;
+    };
+    // A FUSE FAT driver refuses a write on a full volume with EPERM.
+    if (!write_all_at(sys, handle, line)) return stopped(no_room(errno) || errno == EPERM);
+    if (retry_on_eintr([&] { return sys.sync(handle); }) != 0 || !temp.handle().close() ||
+        !temp.rename_to(place.name)) {
+        return stopped(no_room(errno));
     }
     return sync_directory(sys, folder, report) ? Replace::kDone : Replace::kFailed;
 }
@@ -155,7 +193,7 @@ bool write_in_place(SysCalls& sys, const Place& place, std::string_view line, Re
     }
     if (st.kind != FileKind::kRegular) return report.not_a_regular_file(st.kind);
     std::string old;
-    if (!read_start(sys, handle.get(), line.size(), old)) return report.from_errno();
+    if (!read_old_start(sys, place, st, line.size(), old, report)) return false;
     if (!write_all_at(sys, handle.get(), line) ||
         retry_on_eintr([&] { return sys.truncate(handle.get(), line.size()); }) != 0) {
         report.from_errno();

@@ -35,6 +35,9 @@ struct FileStatus {
     std::uint64_t links = 1;
     std::uint64_t size = 0;     // in bytes
     std::int64_t modified = 0;  // seconds since the epoch
+    // Which file it is: two handles of one file give the same two numbers.
+    std::uint64_t volume = 0;
+    std::uint64_t file_number = 0;
 };
 
 // The folder the program runs in, as the folder of a call that takes one.

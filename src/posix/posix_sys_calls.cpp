@@ -53,6 +53,8 @@ int describe(int rc, const struct stat& raw, FileStatus& st) {
     st.links = raw.st_nlink;
     st.size = static_cast<std::uint64_t>(raw.st_size);
     st.modified = raw.st_mtime;
+    st.volume = raw.st_dev;
+    st.file_number = raw.st_ino;
     return 0;
 }
 

@@ -101,6 +101,8 @@ int describe(HANDLE handle, bool link_itself, FileStatus& st) {
     st.links = info.nNumberOfLinks;
     st.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     st.modified = unix_seconds(info.ftLastWriteTime);
+    st.volume = info.dwVolumeSerialNumber;
+    st.file_number = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     return 0;
 }
 

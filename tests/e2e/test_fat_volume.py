@@ -7,6 +7,7 @@ import tempfile
 import time
 import unittest
 
+from full_disk import assert_full, fill_up
 from tmux_session import Session
 
 IN_CI = bool(os.environ.get("CI"))
@@ -102,6 +103,30 @@ class FatVolumeSaves(unittest.TestCase):
         self.assertEqual(shown[12][46:79], "ON".ljust(33))
         with open(os.path.join(self.volume.dir, "QXS.BAT"), "rb") as f:
             self.assertEqual(f.read(), b"qx-terr 2ez\r\n")
+
+    def test_lower_case_name_keeps_its_spelling(self):
+        """The volume finds QXS.BAT as qxs.bat; the save keeps the name as
+        the folder lists it."""
+        with open(os.path.join(self.volume.dir, "qxs.bat"), "wb") as f:
+            f.write(b"qx-terr 9\r\n")
+        shown = self.run_program("6", "S")
+        self.assertEqual(shown[8][46:79], "9 pin Epson".ljust(33))
+        self.assertEqual(os.listdir(self.volume.dir), ["qxs.bat"])
+        with open(os.path.join(self.volume.dir, "qxs.bat"), "rb") as f:
+            self.assertEqual(f.read(), b"qx-terr 9e\r\n")
+
+    def test_full_volume_takes_the_write_in_place(self):
+        """No cluster is free for a temporary file, but the new line fits
+        the old file's: it is written over the old line."""
+        launcher = os.path.join(self.volume.dir, "QXS.BAT")
+        with open(launcher, "wb") as f:
+            f.write(b"qx-terr b19epzd\r\nREM the old file is longer\r\n")
+        fill_up(os.path.join(self.volume.dir, "FILLER.DAT"))
+        assert_full(self, self.volume.dir)
+        self.run_program("6", "S")
+        with open(launcher, "rb") as f:
+            self.assertEqual(f.read(), b"qx-terr b19pzd\r\n")
+        self.assertEqual(sorted(os.listdir(self.volume.dir)), ["FILLER.DAT", "QXS.BAT"])
 
 
 if __name__ == "__main__":

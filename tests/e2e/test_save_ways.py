@@ -2,18 +2,22 @@
 read-only folders, owners, hard links, links in shared folders, leftovers,
 and the line on standard error that says why a disk error happened."""
 
+import errno
 import os
 import shlex
 import shutil
 import stat
+import subprocess
 import tempfile
 import time
 import unittest
 
+from full_disk import assert_full, fill_up
 from screen_checks import assert_disk_error_screen
 from tmux_session import BINARY, Session
 
 NOBODY = 65534
+IN_CI = bool(os.environ.get("CI"))
 IS_ROOT = os.geteuid() == 0
 SAVED = "Saved new configuration for QX-TERRAnov in QXS.BAT"
 
@@ -124,6 +128,28 @@ class SaveWaysAsRoot(unittest.TestCase):
                              (NOBODY, NOBODY, 0o664))
             self.assertEqual(s.read_file("QXS.BAT"), b"qx-terr be\r\n")
             self.assertEqual(sorted(os.listdir(s.dir)), ["QXS.BAT"])
+
+    def test_full_tmpfs_takes_the_write_in_place(self):
+        """No room for a temporary file, but the new line fits the old
+        file's room: written over the old line, as a plain save would."""
+        s = Session(height=26)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k,mode=0755", "tmpfs",
+                                  s.dir], capture_output=True, text=True)
+        if mounted.returncode != 0:
+            reason = "cannot mount a tmpfs: " + mounted.stderr.strip()
+            if IN_CI:
+                self.fail(reason)
+            self.skipTest(reason)
+        self.addCleanup(shutil.rmtree, s.root, ignore_errors=True)
+        self.addCleanup(subprocess.run, ["umount", s.dir], capture_output=True)
+        s.write_file("QXS.BAT", b"qx-terr b19epzd\r\nREM the old file is longer\r\n")
+        fill_up(s.path("FILLER"))
+        assert_full(self, s.dir, says=(errno.ENOSPC,))
+        with s:
+            status, _, text = run(s, "6", "S")
+            expect_saved(self, status, text)
+            self.assertEqual(s.read_file("QXS.BAT"), b"qx-terr b19pzd\r\n")
+            self.assertEqual(sorted(os.listdir(s.dir)), ["FILLER", "QXS.BAT"])
 
     def as_nobody(self, s):
         """Runs the program of `s` as nobody, from a copy nobody may run."""

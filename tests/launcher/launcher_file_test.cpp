@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -374,12 +375,13 @@ TEST(LauncherSave, EveryFailingStepLeavesTheOldFileAndNoTemporaryFile) {
     } faults[] = {
         {Call::kLinkStatus, 1, EIO, false},
         {Call::kMayWrite, 1, EACCES, false},
-        {Call::kOpen, 1, EIO, false},     // the current folder
-        {Call::kOpen, 2, EACCES, true},   // the folder may not be read: written in place
-        {Call::kOpen, 3, EACCES, true},   // the folder takes no new file: likewise
-        {Call::kOpen, 3, ENOSPC, false},  // the temporary file
+        {Call::kOpen, 1, EIO, false},    // the current folder
+        {Call::kOpen, 2, EACCES, true},  // the folder may not be read: written in place
+        {Call::kOpen, 3, EACCES, true},  // the folder takes no new file: likewise
+        {Call::kOpen, 3, ENOSPC, true},  // no room for the temporary file: likewise
         {Call::kOpen, 3, EROFS, false},
-        {Call::kWriteAt, 1, ENOSPC, false},
+        {Call::kWriteAt, 1, ENOSPC, true},  // no room to write it: likewise
+        {Call::kWriteAt, 1, EDQUOT, true},
         {Call::kWriteAt, 1, EIO, false},
         {Call::kSetPermissions, 1, EPERM, true},  // no Unix permissions there
         {Call::kSetPermissions, 1, ENOSYS, true},
@@ -421,7 +423,7 @@ enum class Holds { kOld, kNewButFailed, kNewSaved };
 struct Step {
     Call call;
     Holds on_failure;
-    int gets_past = 0;  // an error after which the save still succeeds
+    std::vector<int> gets_past = {};  // errors after which the save still succeeds
 };
 
 struct Way {
@@ -453,20 +455,21 @@ TEST(LauncherSave, EachCallOfEachWayFailingInTurn) {
          {
              {Call::kOpen, Holds::kOld},  // the current folder, to walk from
              // Case variants; a folder that may not be listed shows the name.
-             {Call::kListDirectory, Holds::kOld, EACCES},
+             {Call::kListDirectory, Holds::kOld, {EACCES}},
              {Call::kLinkStatus, Holds::kOld},
              {Call::kLinkStatus, Holds::kOld},  // the walk
              {Call::kMayWrite, Holds::kOld},
              // The folder, to sync it later, and the temporary file; a folder
              // that refuses either takes the write in place.
-             {Call::kOpen, Holds::kOld, EACCES},
-             {Call::kOpen, Holds::kOld, EACCES},
+             {Call::kOpen, Holds::kOld, {EACCES}},
+             // No room for the temporary file, or for its line: likewise.
+             {Call::kOpen, Holds::kOld, {EACCES, ENOSPC}},
              {Call::kStatus, Holds::kOld},
              {Call::kListDirectory, Holds::kNewSaved},  // leftovers: best effort
-             {Call::kWriteAt, Holds::kOld},
-             {Call::kSync, Holds::kOld},
-             {Call::kClose, Holds::kOld},
-             {Call::kRename, Holds::kOld},
+             {Call::kWriteAt, Holds::kOld, {ENOSPC}},
+             {Call::kSync, Holds::kOld, {ENOSPC}},
+             {Call::kClose, Holds::kOld, {ENOSPC}},
+             {Call::kRename, Holds::kOld, {ENOSPC}},
              {Call::kSync, Holds::kNewButFailed},  // the folder
              {Call::kClose, Holds::kNewButFailed},
              {Call::kClose, Holds::kNewSaved},  // the walk's folder, no longer used
@@ -475,7 +478,7 @@ TEST(LauncherSave, EachCallOfEachWayFailingInTurn) {
          no_file,
          {
              {Call::kOpen, Holds::kOld},
-             {Call::kListDirectory, Holds::kOld, EACCES},
+             {Call::kListDirectory, Holds::kOld, {EACCES}},
              {Call::kLinkStatus, Holds::kOld},  // the name itself
              {Call::kLinkStatus, Holds::kOld},
              {Call::kOpen, Holds::kOld},
@@ -494,14 +497,19 @@ TEST(LauncherSave, EachCallOfEachWayFailingInTurn) {
          hard_linked_file,
          {
              {Call::kOpen, Holds::kOld},
-             {Call::kListDirectory, Holds::kOld, EACCES},
+             {Call::kListDirectory, Holds::kOld, {EACCES}},
              {Call::kLinkStatus, Holds::kOld},
              {Call::kLinkStatus, Holds::kOld},
              {Call::kMayWrite, Holds::kOld},
              {Call::kOpen, Holds::kOld},
              {Call::kStatus, Holds::kOld},
-             {Call::kRead, Holds::kOld},  // the old bytes, to put back on failure
+             // The old bytes, to put back on failure, through a handle of
+             // their own, which is that of the same file.
+             {Call::kOpen, Holds::kOld},
+             {Call::kStatus, Holds::kOld},
              {Call::kRead, Holds::kOld},
+             {Call::kRead, Holds::kOld},
+             {Call::kClose, Holds::kNewSaved},  // done with: its close is no step
              {Call::kWriteAt, Holds::kOld},
              {Call::kTruncate, Holds::kOld},
              {Call::kSync, Holds::kNewButFailed},
@@ -536,7 +544,8 @@ TEST(LauncherSave, EachCallOfEachWayFailingInTurn) {
                 const bool saved = save_launcher(all_set(), sys, &why);
                 // An interrupted call is made again.
                 const bool goes_on = error == EINTR || step.on_failure == Holds::kNewSaved ||
-                                     error == step.gets_past;
+                                     std::find(step.gets_past.begin(), step.gets_past.end(),
+                                               error) != step.gets_past.end();
                 EXPECT_EQ(saved, goes_on);
                 const bool new_line = goes_on || step.on_failure == Holds::kNewButFailed;
                 EXPECT_EQ(dir.read("QXS.BAT"), new_line ? kNewLine : old);
@@ -578,6 +587,30 @@ TEST(LauncherSave, AFileSwappedForALinkBeforeTheWriteInPlaceIsNotWrittenThrough)
     EXPECT_EQ(why.cause, std::strerror(ELOOP));
     EXPECT_EQ(dir.read("VICTIM.BAT"), "precious\r\n");
     EXPECT_EQ(dir.read("OTHER.BAT"), kOldLine);
+}
+
+// The old bytes of a write in place are read through a handle of their
+// own; should that be of another file (the name swapped meanwhile), they
+// are no bytes to put back, and nothing is written.
+class ReadsAnotherFile : public PosixSysCalls {
+  public:
+    int open(int at, const std::string& name, OpenPurpose purpose,
+             std::uint32_t permissions) override {
+        const bool other = purpose == OpenPurpose::kRead && name == "QXS.BAT";
+        return PosixSysCalls::open(at, other ? "VICTIM.BAT" : name, purpose, permissions);
+    }
+};
+
+TEST(LauncherSave, AWriteInPlaceWhoseOldBytesComeFromAnotherFileWritesNothing) {
+    TempDirectory dir;
+    hard_linked_file(dir);
+    dir.write("VICTIM.BAT", "precious\r\n");
+    ReadsAnotherFile sys;
+    FileFailure why;
+    EXPECT_FALSE(save_launcher(all_set(), sys, &why));
+    EXPECT_EQ(why.cause, "File replaced during the save");
+    EXPECT_EQ(dir.read("QXS.BAT"), kOldLine);
+    EXPECT_EQ(dir.read("VICTIM.BAT"), "precious\r\n");
 }
 
 TEST(LauncherSave, AWriteInPlaceThatFailsPartWayPutsTheOldBytesBack) {
