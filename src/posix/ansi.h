@@ -30,6 +30,10 @@ inline constexpr std::string_view kBracketedPasteOff = "\x1b[?2004l";
 inline constexpr std::string_view kPasteStartParams = "200";
 inline constexpr std::string_view kPasteEnd = "\x1b[201~";
 
+// Cancel (CAN): ends a sequence the terminal has begun to read, so that
+// what follows is read afresh, after output was cut off anywhere.
+inline constexpr std::string_view kCancel = "\x18";
+
 // Select Graphic Rendition: back to the terminal's own colours.
 inline constexpr std::string_view kResetColours = "\x1b[0m";
 // The program's own background, black, on the terminal's reset colours.

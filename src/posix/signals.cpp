@@ -20,7 +20,10 @@ int g_tty_out = -1;
 termios g_settings{};
 char g_reset[128];
 std::size_t g_reset_length = 0;
+int g_shared_flags = -1;
 volatile sig_atomic_t g_have_terminal = 0;
+// The signals that end the program, for the handler to tell them.
+sigset_t g_ending;
 
 // The crash handler's own stack, so that a stack overflow still restores
 // the terminal.
@@ -43,8 +46,18 @@ void for_each_ending(Fn&& fn) {
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) fn(sig);
 }
 
+// A write to the shell's file of the terminal that waits for a terminal
+// taking no output returns at once from now on (a blocked one, restarted
+// after the handler, too).
+void stop_blocking_writes() {
+    if (g_have_terminal && g_shared_flags >= 0) {
+        ::fcntl(g_tty_out, F_SETFL, g_shared_flags | O_NONBLOCK);
+    }
+}
+
 void on_signal(int sig) {
     int saved = errno;
+    if (sigismember(&g_ending, sig) == 1) stop_blocking_writes();
     unsigned char byte = static_cast<unsigned char>(sig);
     [[maybe_unused]] ssize_t n = ::write(g_pipe[1], &byte, 1);
     errno = saved;
@@ -52,10 +65,17 @@ void on_signal(int sig) {
 
 void on_crash(int sig) {
     if (g_have_terminal) {
-        [[maybe_unused]] ssize_t n = ::write(g_tty_out, g_reset, g_reset_length);
-        // At once: a terminal that takes no output must not hold the end.
+        stop_blocking_writes();
+        // At once: a terminal that takes no output must not hold the end;
+        // what it did not take is dropped, so that the modes get back.
+        auto length = static_cast<ssize_t>(g_reset_length);
+        if (::write(g_tty_out, g_reset, g_reset_length) != length) {
+            ::tcflush(g_tty_out, TCOFLUSH);
+            [[maybe_unused]] ssize_t n = ::write(g_tty_out, g_reset, g_reset_length);
+        }
         ::tcflush(g_tty_in, TCIFLUSH);
         ::tcsetattr(g_tty_in, TCSANOW, &g_settings);
+        if (g_shared_flags >= 0) ::fcntl(g_tty_out, F_SETFL, g_shared_flags);
     }
     ::signal(sig, SIG_DFL);
     ::raise(sig);
@@ -108,6 +128,8 @@ SignalWatch::SignalWatch() {
     stack.ss_sp = g_crash_stack;
     stack.ss_size = sizeof g_crash_stack;
     ::sigaltstack(&stack, &g_old_stack);
+    sigemptyset(&g_ending);
+    for_each_ending([](int sig) { sigaddset(&g_ending, sig); });
     for (int sig : kKept) install(sig, on_signal);
     for_each_ending([](int sig) { install(sig, on_signal); });
     for (int sig : kCrashes) install(sig, on_crash);
@@ -155,10 +177,11 @@ bool SignalWatch::take(int sig) {
 }
 
 void SignalWatch::remember_terminal(int in_fd, int out_fd, const termios& settings,
-                                    const std::string& reset) {
+                                    const std::string& reset, int shared_flags) {
     g_have_terminal = 0;
     g_tty_in = in_fd;
     g_tty_out = out_fd;
+    g_shared_flags = shared_flags;
     g_settings = settings;
     g_reset_length = std::min(reset.size(), sizeof g_reset);
     std::memcpy(g_reset, reset.data(), g_reset_length);

@@ -33,10 +33,13 @@ class SignalWatch {
     bool take(int sig);
 
     // What a crash must restore: the terminal settings and the bytes that
-    // undo our terminal modes, written to `out_fd`, which must not block.
-    // Cleared with forget_terminal().
+    // undo our terminal modes, written to `out_fd`. `shared_flags` are the
+    // flags of `out_fd` when it is the shell's own file, whose writes may
+    // block (else -1): a signal that ends the program, or a crash, makes it
+    // non-blocking, so that a write the terminal does not take ends, and a
+    // crash restores the flags. Cleared with forget_terminal().
     static void remember_terminal(int in_fd, int out_fd, const termios& settings,
-                                  const std::string& reset);
+                                  const std::string& reset, int shared_flags);
     static void forget_terminal();
 
   private:

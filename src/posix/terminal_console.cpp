@@ -23,6 +23,9 @@ const std::string kEnterModes =
 const std::string kRestoreModes =
     std::string(ansi::kAutoWrapOn).append(ansi::kShowCursor).append(ansi::kBracketedPasteOff);
 const std::string kLeaveModes = std::string(ansi::kResetColours).append(kRestoreModes);
+// The same after the output the terminal did not take was dropped, cut off
+// anywhere, perhaps inside a sequence.
+const std::string kLeaveModesAfterCut = std::string(ansi::kCancel).append(kLeaveModes);
 std::int64_t now_ms() {
     timespec ts{};
     ::clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -49,7 +52,8 @@ TerminalConsole::TerminalConsole(Options options)
     // The crash handler learns the settings before they change, so that no
     // moment is left in which a crash would leave the terminal raw.
     if (raw_.ok()) {
-        SignalWatch::remember_terminal(options_.in_fd, output_.fd(), raw_.original(), kLeaveModes);
+        SignalWatch::remember_terminal(options_.in_fd, output_.fd(), raw_.original(), kLeaveModes,
+                                       output_.shared_flags());
         if (raw_.enter()) return;
         SignalWatch::forget_terminal();
     }
@@ -209,18 +213,28 @@ void TerminalConsole::finish() {
     std::string out = take_output(renderer_.paint_last(model_));
     out += below_the_screen();
     out += kRestoreModes;
+    bool taken = true;
     if (ending_signal_ == 0) {
         try {
             send(out);
         } catch (const Interrupted&) {
-            output_.write_at_once(kLeaveModes);  // the picture may stay incomplete
+            taken = false;
         }
         // A signal that came while the program ended still ends it.
         signals_.collect();
         if (auto sig = signals_.ending()) ending_signal_ = *sig;
     } else {
-        output_.write_at_once(out);
+        taken = output_.write_at_once(out);
     }
+    if (!taken) {
+        // The terminal takes no output: what it has not taken is dropped,
+        // so that the modes it is given back in get there; the picture may
+        // stay incomplete.
+        output_.discard_unsent();
+        output_.write_at_once(kLeaveModesAfterCut);
+    }
+    SignalWatch::forget_terminal();
+    output_.give_back();
     if (ending_signal_ != 0) {
         raw_.suspend_at_once();
     } else {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +20,7 @@ TerminalOutput::TerminalOutput(int fd) : fd_(fd) {
             own_ = true;
         }
     }
+    if (!own_) shared_flags_ = ::fcntl(fd_, F_GETFL);
 }
 
 TerminalOutput::~TerminalOutput() {
@@ -46,16 +48,27 @@ TerminalOutput::Result TerminalOutput::write(std::string_view& data, int wake_fd
     return Result::kWritten;
 }
 
-void TerminalOutput::write_at_once(std::string_view data) {
-    if (!own_) {
+bool TerminalOutput::write_at_once(std::string_view data) {
+    if (!own_ && (::fcntl(fd_, F_GETFL) & O_NONBLOCK) == 0) {
         // The shared file may block: try it only when it takes output now.
         pollfd p{fd_, POLLOUT, 0};
-        if (::poll(&p, 1, 0) != 1 || !(p.revents & POLLOUT)) return;
+        if (::poll(&p, 1, 0) != 1 || !(p.revents & POLLOUT)) return data.empty();
     }
     while (!data.empty()) {
         ssize_t n = ::write(fd_, data.data(), data.size());
-        if (n <= 0) return;
+        if (n <= 0) return false;
         data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+void TerminalOutput::discard_unsent() {
+    ::tcflush(fd_, TCOFLUSH);
+}
+
+void TerminalOutput::give_back() {
+    if (shared_flags_ >= 0 && ::fcntl(fd_, F_GETFL) != shared_flags_) {
+        ::fcntl(fd_, F_SETFL, shared_flags_);
     }
 }
 

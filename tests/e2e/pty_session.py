@@ -9,6 +9,7 @@ would.
 
 import fcntl
 import os
+import pwd
 import resource
 import select
 import shutil
@@ -18,6 +19,7 @@ import subprocess
 import tempfile
 import termios
 import time
+import unittest
 
 from tmux_session import BINARY
 
@@ -47,10 +49,23 @@ def _own_terminal():
     resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
 
 
-class PtyRun:
-    """One program run on a fresh 80x25 pty in a fresh directory."""
+def require_root(why):
+    """Skips the case unless the tests run as root, as CI does."""
+    if os.geteuid() != 0:
+        if os.environ.get("CI"):
+            raise AssertionError(f"CI runs as root: {why}")
+        raise unittest.SkipTest(f"needs root: {why}")
 
-    def __init__(self, width=80, height=25):
+
+class PtyRun:
+    """One program run on a fresh 80x25 pty in a fresh directory.
+
+    With `user`, the program runs as that user (the tests must run as
+    root); the pty is the user's own with `owns_terminal`, else it stays
+    root's, as after su: the program cannot open it anew by its name.
+    """
+
+    def __init__(self, width=80, height=25, user=None, owns_terminal=True):
         self.master, self.slave = os.openpty()
         fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", height, width, 0, 0))
         self.settings_before = termios.tcgetattr(self.slave)
@@ -58,9 +73,16 @@ class PtyRun:
         self.output = bytearray()
         env = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "TERM": "xterm-256color",
                "PATH": os.environ.get("PATH", "/usr/bin:/bin")}
+        uid = None
+        if user is not None:
+            require_root(f"runs the program as {user}")
+            uid = pwd.getpwnam(user).pw_uid
+            os.chmod(self.dir, 0o777)
+            if owns_terminal:
+                os.chown(os.ttyname(self.slave), uid, -1)
         self.proc = subprocess.Popen([BINARY], stdin=self.slave, stdout=self.slave,
                                      stderr=self.slave, cwd=self.dir, env=env,
-                                     preexec_fn=_own_terminal)
+                                     preexec_fn=_own_terminal, user=uid)
 
     def __enter__(self):
         return self
@@ -99,8 +121,9 @@ class PtyRun:
 
     def wait_until_read(self):
         """Until the program has taken all that was sent from the terminal."""
+        time.sleep(0.01)  # the pty hands what was sent on a moment later
         deadline = time.monotonic() + 5.0
-        while struct.unpack("i", fcntl.ioctl(self.slave, termios.FIONREAD, b"\0" * 4))[0]:
+        while self.unread_input():
             if time.monotonic() > deadline:
                 raise AssertionError("the program did not read what was sent")
             time.sleep(0.01)
@@ -120,8 +143,31 @@ class PtyRun:
             pass
         return self.proc.returncode
 
+    def fill_output(self):
+        """Stops reading the terminal and makes the program write until it takes no more.
+
+        Help pages are turned, one key at a time, until a key stays unread:
+        the program waits in a write, as over a stalled link.
+        """
+        for _ in range(1000):
+            self.send(b"H")
+            time.sleep(0.01)  # the pty hands the key on a moment later
+            deadline = time.monotonic() + 0.3
+            while self.unread_input():
+                if time.monotonic() > deadline:
+                    return
+                time.sleep(0.005)
+        raise AssertionError("the program's output never filled the terminal")
+
+    def unread_input(self):
+        return struct.unpack("i", fcntl.ioctl(self.slave, termios.FIONREAD, b"\0" * 4))[0]
+
     def settings(self):
         return termios.tcgetattr(self.slave)
+
+    def blocking(self):
+        """Whether the terminal's file, the one the shell shares, still blocks."""
+        return os.get_blocking(self.slave)
 
     def modes_left_set(self):
         """The modes whose last word in the output was to set them."""

@@ -14,6 +14,16 @@ ENDING = [signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGTERM, signal.S
 CRASHES = [signal.SIGSEGV, signal.SIGABRT, signal.SIGBUS, signal.SIGFPE, signal.SIGILL,
            signal.SIGTRAP, signal.SIGSYS]
 
+# The program as the terminal's owner (the tests' user), and, where the
+# tests run as root, as nobody on a terminal of its own and on root's, as
+# after su: there it cannot open its terminal anew and writes to the file
+# it shares with the shell.
+RUNS_AS = {
+    "the terminal's owner": {},
+    "nobody on its own terminal": {"user": "nobody"},
+    "nobody on another user's terminal": {"user": "nobody", "owns_terminal": False},
+}
+
 # How soon a write the terminal does not take ends on a signal. The program
 # ends within milliseconds; the bound leaves room for a loaded machine and
 # still tells "at once" from "never".
@@ -48,19 +58,38 @@ class DeathBySignal(unittest.TestCase):
         self.dies_of(CRASHES)
 
     def test_a_write_the_terminal_does_not_take_ends_at_once_on_a_signal(self):
-        for sig in (signal.SIGHUP, signal.SIGTERM, signal.SIGINT):
-            with self.subTest(signal=name(sig)), PtyRun() as run:
-                run.wait_ready()
-                run.stop_output()
-                run.send(b"2")  # the new value column waits to be written
-                run.wait_until_read()
-                time.sleep(0.1)
-                self.assertIsNone(run.proc.poll())
-                start = time.monotonic()
-                os.kill(run.proc.pid, sig)
-                self.assertEqual(run.wait_for_end(timeout=5.0), -sig)
-                self.assertLess(time.monotonic() - start, PROMPT_END_SECONDS)
-                self.assertEqual(run.settings(), run.settings_before)
+        for who, run_as in RUNS_AS.items():
+            for sig in (signal.SIGHUP, signal.SIGTERM, signal.SIGINT):
+                with self.subTest(who=who, signal=name(sig)), PtyRun(**run_as) as run:
+                    run.wait_ready()
+                    run.stop_output()
+                    run.send(b"2")  # the new value column waits to be written
+                    run.wait_until_read()
+                    time.sleep(0.1)
+                    self.assertIsNone(run.proc.poll())
+                    start = time.monotonic()
+                    os.kill(run.proc.pid, sig)
+                    self.assertEqual(run.wait_for_end(timeout=5.0), -sig)
+                    self.assertLess(time.monotonic() - start, PROMPT_END_SECONDS)
+                    self.assertEqual(run.settings(), run.settings_before)
+                    self.assertTrue(run.blocking(), "the shell's file of the terminal was left non-blocking")
+
+    def test_ending_on_a_signal_while_the_terminal_takes_no_output_restores_the_modes(self):
+        for who, run_as in RUNS_AS.items():
+            for sig in (signal.SIGHUP, signal.SIGTERM, signal.SIGINT):
+                with self.subTest(who=who, signal=name(sig)), PtyRun(**run_as) as run:
+                    run.wait_ready()
+                    run.fill_output()  # a stalled link: nothing is read any more
+                    start = time.monotonic()
+                    os.kill(run.proc.pid, sig)
+                    # Reading again only once the program has ended.
+                    while run.proc.poll() is None:
+                        self.assertLess(time.monotonic() - start, PROMPT_END_SECONDS)
+                        time.sleep(0.01)
+                    self.assertEqual(run.wait_for_end(), -sig)
+                    self.assertLess(time.monotonic() - start, PROMPT_END_SECONDS)
+                    self.assert_restored(run)
+                    self.assertTrue(run.blocking(), "the shell's file of the terminal was left non-blocking")
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 #include "posix/signals.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -76,13 +77,17 @@ TEST(SignalWatchDeathTest, AStackOverflowStillRestoresTheTerminal) {
     ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     termios before{};
     ASSERT_EQ(::tcgetattr(slave, &before), 0);
+    // The slave stands for the shell's own file of the terminal, whose
+    // writes may block: the crash writes to it without blocking and gives
+    // its flags back.
+    const int flags = ::fcntl(slave, F_GETFL);
     EXPECT_EXIT(
         {
             SignalWatch watch;
             termios raw = before;
             ::cfmakeraw(&raw);
             ::tcsetattr(slave, TCSANOW, &raw);
-            SignalWatch::remember_terminal(slave, slave, before, "restored");
+            SignalWatch::remember_terminal(slave, slave, before, "restored", flags);
             overflow(0);
         },
         testing::KilledBySignal(SIGSEGV), "");
@@ -91,6 +96,7 @@ TEST(SignalWatchDeathTest, AStackOverflowStillRestoresTheTerminal) {
     EXPECT_EQ(after.c_lflag, before.c_lflag);
     EXPECT_EQ(after.c_iflag, before.c_iflag);
     EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(::fcntl(slave, F_GETFL), flags);
     char buffer[64] = {};
     pollfd ready{master, POLLIN, 0};
     ssize_t n = ::poll(&ready, 1, 1000) == 1 ? ::read(master, buffer, sizeof buffer - 1) : 0;
