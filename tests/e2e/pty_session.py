@@ -60,16 +60,20 @@ def require_root(why):
 class PtyRun:
     """One program run on a fresh 80x25 pty in a fresh directory.
 
+    `files` (name: bytes) are in the directory when the program starts.
     With `user`, the program runs as that user (the tests must run as
     root); the pty is the user's own with `owns_terminal`, else it stays
     root's, as after su: the program cannot open it anew by its name.
     """
 
-    def __init__(self, width=80, height=25, user=None, owns_terminal=True):
+    def __init__(self, width=80, height=25, user=None, owns_terminal=True, files=None):
         self.master, self.slave = os.openpty()
         fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", height, width, 0, 0))
         self.settings_before = termios.tcgetattr(self.slave)
         self.dir = tempfile.mkdtemp(prefix="configqx-pty-")
+        for name, data in (files or {}).items():  # there when the program starts
+            with open(os.path.join(self.dir, name), "wb") as f:
+                f.write(data)
         self.output = bytearray()
         env = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "TERM": "xterm-256color",
                "PATH": os.environ.get("PATH", "/usr/bin:/bin")}

@@ -87,8 +87,7 @@ class TheBytesThatEnd(unittest.TestCase):
                              b"Saved new configuration for QX-TERRAnov in QXS.BAT\n\r" + RESTORE_MODES)
 
     def test_after_disk_error_the_cause_goes_below_on_a_row_erased_in_the_terminal_colours(self):
-        with PtyRun() as run:
-            open(os.path.join(run.dir, "QXS.BAT"), "wb").close()
+        with PtyRun(files={"QXS.BAT": b""}) as run:
             self.assertEqual(run.wait_for_end(), 1)
             output = bytes(run.output)
             end = output[output.rfind(b"DISK ERROR"):]
