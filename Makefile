@@ -1,7 +1,7 @@
 # Thin wrappers over the CMake presets.
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test asan fuzz arm64 windows windows-test dos-harness-test bench release package deps clean
+.PHONY: all build run test asan fuzz arm64 windows windows-test dos dos-harness-test bench release package deps clean
 
 all: build
 
@@ -56,8 +56,14 @@ windows-test:
 dos-harness-test:
 	JOBS=$(JOBS) scripts/test-dos
 
+# CONFIGQX.EXE for DOS (build-dos/), with g++ -m16 and nasm.
+dos:
+	@scripts/install-deps dos
+	cmake --preset dos
+	cmake --build --preset dos -j $(JOBS)
+
 deps:
 	@scripts/install-deps
 
 clean:
-	rm -rf build build-release build-asan build-fuzz build-arm64 build-windows build-dos-test
+	rm -rf build build-release build-asan build-fuzz build-arm64 build-windows build-dos build-dos-test

@@ -10,6 +10,19 @@
 #include "screens/control_loop.h"
 #include "std_output.h"
 
+namespace {
+
+// The program on the console and files of `platform`, to its exit status.
+int run_on(configqx::Platform& platform) {
+    configqx::ControlLoop loop(platform.console(), platform.files());
+    const int status = loop.run();
+    platform.finish();
+    if (loop.failure()) configqx::write_stderr_line(configqx::disk_error_line(*loop.failure()));
+    return status;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     using configqx::CommandLine;
     const CommandLine command =
@@ -32,24 +45,26 @@ int main(int argc, char** argv) {
         return configqx::kUsageStatus;
     }
 
-    int status = configqx::kSuccessStatus;
+#if __cpp_exceptions
     try {
         auto platform = configqx::open_platform();
-        configqx::ControlLoop loop(platform->console(), platform->files());
         try {
-            status = loop.run();
+            return run_on(*platform);
         } catch (const configqx::Interrupted& interrupted) {
-            status = configqx::kSignalStatusBase + interrupted.signal;
+            platform->finish();  // on POSIX, dies of the signal here
+            return configqx::kSignalStatusBase + interrupted.signal;
         } catch (const std::exception& error) {
             platform->finish();
             configqx::write_stderr_line(std::string("configqx: ") + error.what());
             return configqx::kInternalErrorStatus;
         }
-        platform->finish();
-        if (loop.failure()) configqx::write_stderr_line(configqx::disk_error_line(*loop.failure()));
     } catch (const configqx::ConsoleError& error) {
         configqx::write_stderr_line(error.what());
         return configqx::kUsageStatus;
     }
-    return status;
+#else
+    // A build without exceptions (DOS): its console neither fails at set-up
+    // nor is interrupted.
+    return run_on(*configqx::open_platform());
+#endif
 }

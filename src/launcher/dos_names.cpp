@@ -25,6 +25,11 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
 
 std::optional<std::string> find_dos_entry(SysCalls& sys, int folder, const std::string& name,
                                           FileStatus& st) {
+#if CONFIGQX_DOS_FILE_SYSTEM
+    // DOS itself finds a name in any letter case, and knows no links.
+    if (retry_on_eintr([&] { return sys.link_status(folder, name, st); }) != 0) return std::nullopt;
+    return name;
+#else
     std::vector<std::string> variants;
     if (auto names = retry_on_eintr([&] { return sys.list_directory(folder); })) {
         for (auto& entry : *names) {
@@ -38,8 +43,8 @@ std::optional<std::string> find_dos_entry(SysCalls& sys, int folder, const std::
     if (variants.empty()) variants.push_back(name);
     // A file, or a link to one, first; else a link to nothing, which a save
     // creates; else whatever has a variant's name, for the failure it gives.
-    std::optional<std::pair<std::string, FileStatus>> dangling;
-    std::optional<std::pair<std::string, FileStatus>> other;
+    std::optional<std::pair<std::string, FileStatus> > dangling;
+    std::optional<std::pair<std::string, FileStatus> > other;
     for (const auto& variant : variants) {
         FileStatus entry;
         if (retry_on_eintr([&] { return sys.link_status(folder, variant, entry); }) != 0) {
@@ -65,6 +70,7 @@ std::optional<std::string> find_dos_entry(SysCalls& sys, int folder, const std::
     }
     errno = ENOENT;
     return std::nullopt;
+#endif
 }
 
 bool is_temp_name(std::string_view name) {

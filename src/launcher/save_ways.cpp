@@ -207,3 +207,55 @@ bool write_in_place(SysCalls& sys, const Place& place, std::string_view line, Re
 }
 
 }  // namespace configqx
+
+namespace configqx {
+
+std::string backup_name(const std::string& name) {
+    return name.substr(0, name.rfind('.')) + ".BA~";
+}
+
+bool replace_by_backup(SysCalls& sys, const Place& place, std::string_view line, Report& report) {
+    const int at = place.folder.get();
+    Handle folder(sys,
+                  retry_on_eintr([&] { return sys.open(at, ".", OpenPurpose::kFolderToSync, 0); }));
+    if (!folder.valid()) return report.from_errno();
+    TemporaryFile temp(sys, at);
+    if (!temp.create(kNewFilePermissions)) return report.from_errno();
+    const int handle = temp.handle().get();
+    FileStatus made;
+    if (retry_on_eintr([&] { return sys.status(handle, made); }) != 0) return report.from_errno();
+    remove_leftovers(sys, at, temp.name(), made);
+    if (!write_all_at(sys, handle, line) || retry_on_eintr([&] { return sys.sync(handle); }) != 0 ||
+        !temp.handle().close()) {
+        return report.from_errno();
+    }
+    const std::string backup = backup_name(place.name);
+    if (place.status) {
+        // A backup is only left by a save cut short after its new line was
+        // in place: the file is complete without it.
+        if (sys.remove(at, backup) != 0 && errno != ENOENT) return report.from_errno();
+        if (retry_on_eintr([&] { return sys.rename(at, place.name, backup); }) != 0) {
+            return report.from_errno();
+        }
+    }
+    if (!temp.rename_to(place.name)) {
+        report.from_errno();
+        if (place.status) sys.rename(at, backup, place.name);  // the old line back in place
+        return false;
+    }
+    // The new line is in place; a backup that cannot go now goes next time.
+    if (place.status) sys.remove(at, backup);
+    return sync_directory(sys, folder, report);
+}
+
+bool finish_interrupted_replace(SysCalls& sys, int folder, const std::string& name) {
+    const std::string backup = backup_name(name);
+    FileStatus st;
+    if (sys.link_status(folder, backup, st) != 0) return errno == ENOENT;
+    if (st.kind != FileKind::kRegular) return true;
+    if (sys.link_status(folder, name, st) == 0) return true;
+    if (errno != ENOENT) return false;
+    return retry_on_eintr([&] { return sys.rename(folder, backup, name); }) == 0;
+}
+
+}  // namespace configqx

@@ -10,8 +10,8 @@
 
 namespace configqx {
 
-// The two ways a save writes its line, each at a place the link walk
-// reached, in that place's open folder. Both leave the file holding its old
+// The ways a save writes its line, each at a place the link walk
+// reached, in that place's open folder. All leave the file holding its old
 // line or the new one complete, and no temporary file behind.
 
 enum class Replace { kDone, kFailed, kImpossible };
@@ -33,5 +33,26 @@ Replace replace_atomically(SysCalls& sys, const Place& place, std::string_view l
 // the file, cut to its length and synced. Should the write fail part-way,
 // the old bytes are put back.
 bool write_in_place(SysCalls& sys, const Place& place, std::string_view line, Report& report);
+
+// The replace where a rename cannot put one file in place of another (DOS):
+// the line goes to a temporary file, which is synced and closed; the old
+// file is renamed to its backup name, the temporary file to the file's
+// name, then the backup is removed and the folder synced. At every moment
+// one of the two names holds a complete line: the file's, or, after a cut
+// between the two renames, the backup's, which the next reload puts back
+// (finish_interrupted_replace). A backup that a cut left beside the new
+// file is removed by the next save. Also removes temporary files of killed
+// saves from the folder.
+bool replace_by_backup(SysCalls& sys, const Place& place, std::string_view line, Report& report);
+
+// The name of the old file while replace_by_backup runs: "QXS.BA~" for
+// "QXS.BAT", a valid DOS name that no launcher file can have.
+std::string backup_name(const std::string& name);
+
+// Where `name` is missing in `folder` but its backup is there, a
+// replace_by_backup was cut short between its two renames: the backup, the
+// old line complete, gets the name back. False, with errno set, when that
+// fails.
+bool finish_interrupted_replace(SysCalls& sys, int folder, const std::string& name);
 
 }  // namespace configqx

@@ -1,0 +1,35 @@
+# CONFIGQX.EXE (the dos preset, cmake/toolchains/dos-real-mode.cmake): the
+# shared core, the DOS back ends and our own small run time, no C library.
+enable_language(ASM_NASM)
+
+# The DOS back ends over the machine seam; the host tests build these too.
+set(CONFIGQX_DOS_SOURCES
+    src/dos/arena.cpp
+    src/dos/dos_console.cpp
+    src/dos/dos_errors.cpp
+    src/dos/dos_speaker.cpp
+    src/dos/dos_sys_calls.cpp
+)
+target_sources(configqx_core PRIVATE
+    ${CONFIGQX_DOS_SOURCES}
+    src/dos/dos_main.cpp
+    src/dos/dos_platform.cpp
+    src/dos/memory_functions.cpp
+    src/dos/real_machine.cpp
+    src/dos/run_time.cpp
+    src/dos/start.asm
+)
+target_compile_definitions(configqx_core PUBLIC CONFIGQX_READ_CHUNK=512 CONFIGQX_DOS_FILE_SYSTEM=1)
+# The memory functions must not be compiled into calls of themselves.
+set_source_files_properties(src/dos/memory_functions.cpp PROPERTIES COMPILE_OPTIONS "-fno-builtin;-fno-tree-loop-distribute-patterns")
+
+add_executable(configqx src/main.cpp)
+target_link_libraries(configqx PRIVATE configqx_core)
+set_target_properties(configqx PROPERTIES
+    OUTPUT_NAME CONFIGQX.ELF SUFFIX ""
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
+    LINK_DEPENDS ${PROJECT_SOURCE_DIR}/src/dos/configqx.ld)
+add_custom_command(TARGET configqx POST_BUILD
+    COMMAND objcopy -O binary $<TARGET_FILE:configqx> ${CMAKE_BINARY_DIR}/CONFIGQX.EXE
+    BYPRODUCTS ${CMAKE_BINARY_DIR}/CONFIGQX.EXE
+    COMMENT "CONFIGQX.EXE")

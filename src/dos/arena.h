@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace configqx::dos {
+
+// The heap of the DOS build: first fit over one fixed block of memory, with
+// neighbouring free blocks joined again on release, so that the strings
+// the screens make and drop at every key never wear the heap down. Each
+// block carries a header of its size; sizes are rounded up to it.
+class Arena {
+  public:
+    Arena(void* memory, std::size_t size);
+    Arena(const Arena&) = delete;
+    Arena& operator=(const Arena&) = delete;
+
+    // Nothing when no free block is large enough.
+    void* allocate(std::size_t size);
+    void release(void* pointer);
+
+    // The bytes in use, headers included, and the most ever in use.
+    std::size_t in_use() const { return in_use_; }
+    std::size_t peak() const { return peak_; }
+
+  private:
+    struct Block {
+        std::size_t size;  // of the whole block, header included
+        Block* next_free;  // in address order; only while free
+    };
+    static constexpr std::size_t kHeader = sizeof(std::size_t);
+    static constexpr std::size_t kSmallest = sizeof(Block);
+
+    Block* free_ = nullptr;
+    std::size_t in_use_ = 0;
+    std::size_t peak_ = 0;
+};
+
+}  // namespace configqx::dos
