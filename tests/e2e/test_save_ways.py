@@ -75,6 +75,27 @@ class SaveWays(unittest.TestCase):
                     status = s.wait_for_exit()
                     expect_disk_error(self, status, s.text(), line)
 
+    def test_link_to_nothing_shows_the_defaults_and_the_save_makes_its_file(self):
+        s = Session(height=26)
+        os.symlink("nowhere.bat", s.path("QXS.BAT"))
+        with s:
+            status, shown, text = run(s, "6", "S")
+            self.assertEqual(shown[9][46:79], "CGA".ljust(33))
+            expect_saved(self, status, text)
+            self.assertEqual(s.read_file("nowhere.bat"), b"qx-terr e\r\n")
+            self.assertEqual(os.readlink(s.path("QXS.BAT")), "nowhere.bat")
+
+    def test_link_to_nothing_does_not_hide_a_file_of_another_case(self):
+        s = Session(height=26)
+        os.symlink("nowhere.bat", s.path("QXS.bat"))
+        s.write_file("qxs.bat", b"qx-terr 2ze\r\n")
+        with s:
+            status, shown, text = run(s, "S")
+            self.assertEqual(shown[9][46:79], "EGA".ljust(33))
+            expect_saved(self, status, text)
+            self.assertEqual(s.read_file("qxs.bat"), b"qx-terr 2ez\r\n")
+            self.assertEqual(sorted(os.listdir(s.dir)), ["QXS.bat", "qxs.bat"])
+
     def test_hard_linked_file_shows_the_new_line_under_both_names(self):
         s = Session(height=26)
         s.write_file("QXS.BAT", b"qx-terr b\r\n")

@@ -260,6 +260,74 @@ TEST(LauncherFile, CaseVariantsOfTheName) {
     }
 }
 
+// Among the case variants, the first in byte order that is a file or a
+// link to one is the launcher file; a link to nothing only where no variant
+// is a file; a folder never hides a file.
+TEST(LauncherFile, CaseVariantsThatAreNoFileHideNoneThatIs) {
+    const struct {
+        const char* why;
+        // Each entry: a name, then "dir", "->" and what a link holds, or the
+        // line a file holds.
+        std::vector<std::pair<std::string, std::string>> entries;
+        ReloadOutcome outcome;
+        const char* saved_in;  // the file that holds the new line after a save
+    } cases[] = {
+        {"a link to nothing before a file",
+         {{"QXS.bat", "->nowhere.bat"}, {"qxs.bat", "qx-terr e\r\n"}},
+         ReloadOutcome::kLoaded,
+         "qxs.bat"},
+        {"a folder before a file",
+         {{"QXS.bat", "dir"}, {"qxs.bat", "qx-terr e\r\n"}},
+         ReloadOutcome::kLoaded,
+         "qxs.bat"},
+        {"a folder of the name itself before a file",
+         {{"QXS.BAT", "dir"}, {"qxs.bat", "qx-terr e\r\n"}},
+         ReloadOutcome::kLoaded,
+         "qxs.bat"},
+        {"a link to a file before a file",
+         {{"QXS.bat", "->REAL.TXT"}, {"REAL.TXT", "qx-terr e\r\n"}, {"qxs.bat", "qx-terr 9\r\n"}},
+         ReloadOutcome::kLoaded,
+         "REAL.TXT"},
+        {"a link to nothing, where the rest is no file",
+         {{"QXS.bat", "->nowhere.bat"}, {"qxs.bat", "dir"}},
+         ReloadOutcome::kMissing,
+         "nowhere.bat"},
+        {"a link to nothing after a folder",
+         {{"QXS.bat", "dir"}, {"qxs.bat", "->nowhere.bat"}},
+         ReloadOutcome::kMissing,
+         "nowhere.bat"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        TempDirectory dir;
+        for (const auto& [name, what] : c.entries) {
+            if (what == "dir") {
+                ASSERT_EQ(::mkdir(name.c_str(), 0755), 0);
+            } else if (what.starts_with("->")) {
+                ASSERT_EQ(::symlink(what.substr(2).c_str(), name.c_str()), 0);
+            } else {
+                dir.write(name, what);
+            }
+        }
+        PosixSysCalls sys;
+        LaunchConfig config = all_set();
+        ASSERT_EQ(reload_launcher(config, sys), c.outcome);
+        EXPECT_EQ(codes(config), c.outcome == ReloadOutcome::kLoaded ? "___e___" : "b19epzd");
+        ASSERT_TRUE(save_launcher(all_set(), sys));
+        EXPECT_EQ(dir.read(c.saved_in), kNewLine);
+        for (const auto& [name, what] : c.entries) {
+            if (name == c.saved_in) continue;
+            struct stat st {};
+            ASSERT_EQ(::lstat(name.c_str(), &st), 0) << name;
+            EXPECT_EQ(S_ISDIR(st.st_mode), what == "dir") << name;
+            EXPECT_EQ(S_ISLNK(st.st_mode), what.starts_with("->")) << name;
+            if (S_ISREG(st.st_mode)) {
+                EXPECT_EQ(dir.read(name), what) << name;
+            }
+        }
+    }
+}
+
 TEST(LauncherFile, AFolderThatMayNotBeListedHasNoCaseVariants) {
     TempDirectory dir;
     FaultySysCalls sys;
@@ -325,6 +393,31 @@ TEST(LauncherSave, WritesThroughSymbolicLinks) {
             beside += entry.path().filename() != "NEXT.BAT";
         }
         EXPECT_EQ(beside, 1u);
+    }
+}
+
+// A link to a file not yet made is a missing launcher file, and a save
+// makes the file it names, in the folder it names.
+TEST(LauncherSave, ALinkToNothingIsMissingAndTheSaveMakesTheFileItNames) {
+    for (const char* target : {"nowhere.bat", "sub/NEW.BAT", "@/sub/NEW.BAT"}) {
+        SCOPED_TRACE(target);
+        TempDirectory dir;
+        ASSERT_EQ(::mkdir("sub", 0755), 0);
+        std::string text = target;
+        if (text.starts_with('@')) text = dir.path().string() + text.substr(1);
+        ASSERT_EQ(::symlink(text.c_str(), "QXS.BAT"), 0);
+        PosixSysCalls sys;
+        LaunchConfig config = all_set();
+        EXPECT_EQ(reload_launcher(config, sys), ReloadOutcome::kMissing);
+        ASSERT_TRUE(save_launcher(LaunchConfig{}, sys));
+        const std::string made = text.starts_with('/') ? "sub/NEW.BAT" : text;
+        EXPECT_EQ(dir.read(made), launcher_line(LaunchConfig{}));
+        struct stat st {};
+        ASSERT_EQ(::lstat("QXS.BAT", &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        EXPECT_EQ(dir.listing(), made == "nowhere.bat" ? "QXS.BAT nowhere.bat sub" : "QXS.BAT sub");
+        EXPECT_EQ(reload_launcher(config, sys), ReloadOutcome::kLoaded);
+        EXPECT_EQ(config, LaunchConfig{});
     }
 }
 
