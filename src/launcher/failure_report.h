@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cstring>
+#include <cerrno>
 #include <string>
 
 #include "launcher/sys_calls.h"
@@ -24,23 +24,26 @@ std::string disk_error_line(const FileFailure& failure);
 // Records the first cause of a failure, for the line after the screen.
 class Report {
   public:
-    Report(FileFailure* out, FileFailure::Action action, std::string file) : out_(out) {
+    Report(SysCalls& sys, FileFailure* out, FileFailure::Action action, std::string file)
+        : sys_(sys), out_(out) {
         if (out_) *out_ = FileFailure{action, std::move(file), ""};
     }
     void file(const std::string& name) {
         if (out_) out_->file = name;
     }
     // The cause errno names; call it before anything else can change errno.
-    bool from_errno() { return cause(std::strerror(errno)); }
+    bool from_errno() { return cause(sys_.failure_words(errno)); }
     bool cause(const std::string& text) {
         if (out_ && out_->cause.empty()) out_->cause = text;
         return false;
     }
     bool not_a_regular_file(FileKind kind) {
-        return cause(kind == FileKind::kDirectory ? std::strerror(EISDIR) : "Not a regular file");
+        return cause(kind == FileKind::kDirectory ? sys_.failure_words(EISDIR)
+                                                  : "Not a regular file");
     }
 
   private:
+    SysCalls& sys_;
     FileFailure* out_;
 };
 

@@ -50,7 +50,7 @@ std::optional<std::string> launcher_file_name(const std::string& key_name) {
 
 ReloadOutcome reload_launcher(LaunchConfig& config, SysCalls& sys, FileFailure* why) {
     auto name = launcher_file_name(config.key_name);
-    Report report(why, FileFailure::Action::kRead, name.value_or(config.key_name));
+    Report report(sys, why, FileFailure::Action::kRead, name.value_or(config.key_name));
     if (!name) {
         report.cause(kNotALauncherName);
         return ReloadOutcome::kFailed;
@@ -113,7 +113,7 @@ ReloadOutcome reload_launcher(LaunchConfig& config, SysCalls& sys, FileFailure* 
 
 bool save_launcher(const LaunchConfig& config, SysCalls& sys, FileFailure* why) {
     auto name = launcher_file_name(config.key_name);
-    Report report(why, FileFailure::Action::kWrite, name.value_or(config.key_name));
+    Report report(sys, why, FileFailure::Action::kWrite, name.value_or(config.key_name));
     if (!name) return report.cause(kNotALauncherName);
     const std::string line = launcher_line(config);
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -93,6 +94,10 @@ class SysCalls {
     virtual std::uint64_t user() = 0;
     // A number no one can guess, for the names of temporary files.
     virtual std::uint32_t random_number() = 0;
+    // Why the call just made failed with errno `error` (or why the save
+    // code, which set `error` itself, gives up), in the words the system's
+    // users know: the C library's words unless the system has its own.
+    virtual std::string failure_words(int error) { return std::strerror(error); }
 };
 
 }  // namespace configqx

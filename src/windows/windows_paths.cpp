@@ -36,6 +36,15 @@ bool same_folder(std::wstring a, std::wstring b) {
 
 }  // namespace
 
+std::wstring utf16_of(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    const int size = static_cast<int>(utf8.size());
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, out.data(), length);
+    return out;
+}
+
 std::string utf8_of(const std::wstring& utf16) {
     if (utf16.empty()) return {};
     const int size = static_cast<int>(utf16.size());
@@ -44,6 +53,18 @@ std::string utf8_of(const std::wstring& utf16) {
     std::string out(static_cast<std::size_t>(length), '\0');
     WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, out.data(), length, nullptr, nullptr);
     return out;
+}
+
+std::wstring system_path(const std::string& path) {
+    const std::wstring name = utf16_of(path);
+    if (name.empty() || name.starts_with(L"\\\\?\\")) return name;
+    auto full = filled([&](wchar_t* buffer, DWORD size) {
+        return GetFullPathNameW(name.c_str(), size, buffer, nullptr);
+    });
+    if (!full || full->size() < MAX_PATH) return name;
+    // "\\server\share\..." becomes "\\?\UNC\server\share\...".
+    if (full->starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full->substr(2);
+    return L"\\\\?\\" + *full;
 }
 
 std::optional<std::string> current_folder_problem() {

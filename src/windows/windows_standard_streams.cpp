@@ -1,11 +1,7 @@
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
 #include <string>
 
 #include "platform.h"
+#include "windows/windows_errors.h"
 
 namespace configqx {
 
@@ -43,15 +39,7 @@ bool write_standard(StandardStream stream, std::string_view lf_text) {
 }
 
 std::string last_write_failure() {
-    const DWORD error = GetLastError();
-    char buffer[256] = {};
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, error, 0, buffer, sizeof buffer, nullptr);
-    std::string text(buffer, length);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
-        text.pop_back();
-    }
-    return text.empty() ? "error " + std::to_string(error) : text;
+    return windows_words(GetLastError());
 }
 
 }  // namespace configqx

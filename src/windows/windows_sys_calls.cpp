@@ -6,7 +6,11 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstring>
 #include <random>
+
+#include "windows/windows_errors.h"
+#include "windows/windows_paths.h"
 
 namespace configqx {
 namespace {
@@ -18,51 +22,22 @@ constexpr std::uint32_t kFolder = 0777;
 constexpr std::int64_t kEpochDifference = 11644473600;
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-int errno_of(DWORD error) {
-    switch (error) {
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-        case ERROR_INVALID_NAME:
-        case ERROR_BAD_NETPATH: return ENOENT;
-        case ERROR_FILE_EXISTS:
-        case ERROR_ALREADY_EXISTS: return EEXIST;
-        case ERROR_ACCESS_DENIED: return EACCES;
-        // Another program holds the file: a failure now, never a wait.
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION: return EBUSY;
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL: return ENOSPC;
-        case ERROR_WRITE_PROTECT: return EROFS;
-        case ERROR_DIRECTORY: return ENOTDIR;
-        case ERROR_INVALID_HANDLE: return EBADF;
-        case ERROR_NOT_ENOUGH_MEMORY:
-        case ERROR_OUTOFMEMORY: return ENOMEM;
-        default: return EIO;
-    }
-}
+// The system error of the last call that failed, for its words; 0 when
+// the failure was named here, by an errno value alone.
+thread_local DWORD last_failure = 0;
 
 // -1 with errno set from the system's last error.
 int failed() {
-    errno = errno_of(GetLastError());
+    last_failure = GetLastError();
+    errno = errno_of(last_failure);
     return -1;
 }
 
-std::wstring wide(const std::string& utf8) {
-    if (utf8.empty()) return {};
-    int length =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), length);
-    return out;
-}
-
-std::string narrow(const wchar_t* text) {
-    int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (length <= 1) return {};
-    std::string out(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), length, nullptr, nullptr);
-    out.pop_back();  // the terminating zero
-    return out;
+// -1 with errno set to `error`, a failure found here and not by the system.
+int failed_with(int error) {
+    last_failure = 0;
+    errno = error;
+    return -1;
 }
 
 std::int64_t unix_seconds(const FILETIME& time) {
@@ -111,7 +86,8 @@ int describe(HANDLE handle, bool link_itself, FileStatus& st) {
 HANDLE open_to_look(const std::string& path, bool link_itself) {
     DWORD flags = FILE_FLAG_BACKUP_SEMANTICS;
     if (link_itself) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
-    return CreateFileW(wide(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
+    return CreateFileW(system_path(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, flags,
+                       nullptr);
 }
 
 int status_of_path(const std::string& path, bool link_itself, FileStatus& st) {
@@ -120,21 +96,6 @@ int status_of_path(const std::string& path, bool link_itself, FileStatus& st) {
     int rc = describe(handle, link_itself, st);
     CloseHandle(handle);
     return rc;
-}
-
-std::string folder_of(const std::string& path) {
-    auto slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
-
-// `path` with its last part spelt as the folder holds it, when it exists:
-// the system finds a name in any case, and a replace keeps that spelling.
-std::string as_the_folder_spells_it(const std::string& path) {
-    WIN32_FIND_DATAW found{};
-    HANDLE search = FindFirstFileW(wide(path).c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return path;
-    FindClose(search);
-    return folder_of(path) + narrow(found.cFileName);
 }
 
 }  // namespace
@@ -148,7 +109,7 @@ WindowsSysCalls::~WindowsSysCalls() {
 WindowsSysCalls::Open* WindowsSysCalls::find(int handle) {
     if (handle < 0 || static_cast<std::size_t>(handle) >= open_.size() ||
         open_[static_cast<std::size_t>(handle)].handle == nullptr) {
-        errno = EBADF;
+        failed_with(EBADF);
         return nullptr;
     }
     return &open_[static_cast<std::size_t>(handle)];
@@ -159,7 +120,7 @@ std::string WindowsSysCalls::path_in(int at, const std::string& name) {
     Open* entry = find(at);
     if (entry == nullptr) return {};
     if (!entry->folder_handle) {
-        errno = ENOTDIR;
+        failed_with(ENOTDIR);
         return {};
     }
     const std::string& folder = entry->folder;
@@ -193,15 +154,26 @@ int WindowsSysCalls::open(int at, const std::string& name, OpenPurpose purpose, 
             flags = FILE_FLAG_BACKUP_SEMANTICS;
             break;
     }
+    const std::wstring system_name = system_path(path);
     HANDLE handle =
-        CreateFileW(wide(path).c_str(), access, share, nullptr, disposition, flags, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return failed();
+        CreateFileW(system_name.c_str(), access, share, nullptr, disposition, flags, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        // The system refuses to open a folder as a file as it refuses a
+        // file it may not read; say which it is.
+        const DWORD error = GetLastError();
+        const DWORD attributes = GetFileAttributesW(system_name.c_str());
+        if (!folder && error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            return failed_with(EISDIR);
+        }
+        SetLastError(error);
+        return failed();
+    }
     if (folder) {
         FileStatus st;
         if (describe(handle, false, st) != 0 || st.kind != FileKind::kDirectory) {
             CloseHandle(handle);
-            errno = ENOTDIR;
-            return -1;
+            return failed_with(ENOTDIR);
         }
     }
     Open entry{handle, folder, folder ? path : std::string()};
@@ -251,10 +223,7 @@ int WindowsSysCalls::sync(int handle) {
     if (entry == nullptr) return -1;
     // A folder cannot be flushed; the replace that changed it was written
     // through (MOVEFILE_WRITE_THROUGH).
-    if (entry->folder_handle) {
-        errno = EINVAL;
-        return -1;
-    }
+    if (entry->folder_handle) return failed_with(EINVAL);
     return FlushFileBuffers(entry->handle) ? 0 : failed();
 }
 
@@ -305,8 +274,7 @@ int WindowsSysCalls::set_owner(int handle, std::uint64_t owner, std::uint64_t gr
     if (find(handle) == nullptr) return -1;
     // Every file has owner and group 0 here, so there is nothing to change.
     if (owner == 0 && group == 0) return 0;
-    errno = EPERM;
-    return -1;
+    return failed_with(EPERM);
 }
 
 int WindowsSysCalls::may_write(int at, const std::string& name) {
@@ -314,16 +282,13 @@ int WindowsSysCalls::may_write(int at, const std::string& name) {
     if (path.empty()) return -1;
     // The read-only attribute is checked here, since a replace would clear
     // it without asking.
-    const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+    const DWORD attributes = GetFileAttributesW(system_path(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return failed();
-    if (attributes & FILE_ATTRIBUTE_READONLY) {
-        errno = EACCES;
-        return -1;
-    }
+    if (attributes & FILE_ATTRIBUTE_READONLY) return failed_with(EACCES);
     // Write and replace it as the save will, so that a file another program
     // holds open fails now and leaves no temporary file behind.
-    HANDLE handle = CreateFileW(wide(path).c_str(), GENERIC_WRITE | DELETE, kShareAll, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = CreateFileW(system_path(path).c_str(), GENERIC_WRITE | DELETE, kShareAll,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return failed();
     CloseHandle(handle);
     return 0;
@@ -332,8 +297,11 @@ int WindowsSysCalls::may_write(int at, const std::string& name) {
 int WindowsSysCalls::rename(int at, const std::string& from, const std::string& to) {
     const std::string source = path_in(at, from);
     if (source.empty()) return -1;
-    const std::string target = as_the_folder_spells_it(path_in(at, to));
-    if (!MoveFileExW(wide(source).c_str(), wide(target).c_str(),
+    // The name as the save code gives it, spelt as the folder lists it, so
+    // that the file replaced is the file read, whatever the system's lookup.
+    const std::string target = path_in(at, to);
+    if (target.empty()) return -1;
+    if (!MoveFileExW(system_path(source).c_str(), system_path(target).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return failed();
     }
@@ -343,7 +311,7 @@ int WindowsSysCalls::rename(int at, const std::string& from, const std::string& 
 int WindowsSysCalls::remove(int at, const std::string& name) {
     const std::string path = path_in(at, name);
     if (path.empty()) return -1;
-    return DeleteFileW(wide(path).c_str()) ? 0 : failed();
+    return DeleteFileW(system_path(path).c_str()) ? 0 : failed();
 }
 
 std::optional<std::string> WindowsSysCalls::read_link(int at, const std::string& name) {
@@ -374,7 +342,7 @@ std::optional<std::string> WindowsSysCalls::read_link(int at, const std::string&
     } else if (buffer.rfind(L"\\\\?\\", 0) == 0) {
         buffer = buffer.substr(4);
     }
-    std::string out = narrow(buffer.c_str());
+    std::string out = utf8_of(buffer);
     for (char& c : out) {
         if (c == '\\') c = '/';
     }
@@ -385,20 +353,21 @@ std::optional<std::vector<std::string>> WindowsSysCalls::list_directory(int fold
     const std::string pattern = path_in(folder, "*");
     if (pattern.empty()) return std::nullopt;
     WIN32_FIND_DATAW found{};
-    HANDLE search = FindFirstFileW(wide(pattern).c_str(), &found);
+    HANDLE search = FindFirstFileW(system_path(pattern).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) {
         failed();
         return std::nullopt;
     }
     std::vector<std::string> names;
     do {
-        std::string name = narrow(found.cFileName);
+        std::string name = utf8_of(found.cFileName);
         if (name != "." && name != "..") names.push_back(std::move(name));
     } while (FindNextFileW(search, &found));
     const DWORD error = GetLastError();
     FindClose(search);
     if (error != ERROR_NO_MORE_FILES) {
-        errno = errno_of(error);
+        SetLastError(error);
+        failed();
         return std::nullopt;
     }
     return names;
@@ -411,6 +380,15 @@ std::uint64_t WindowsSysCalls::user() {
 std::uint32_t WindowsSysCalls::random_number() {
     std::random_device device;
     return device();
+}
+
+std::string WindowsSysCalls::failure_words(int error) {
+    // The system's error when it gave this errno value, else the one that
+    // stands for the failure the save code found itself.
+    const DWORD system = last_failure != 0 && errno_of(last_failure) == error
+                             ? last_failure
+                             : windows_error_of(error);
+    return system != 0 ? windows_words(system) : std::strerror(error);
 }
 
 }  // namespace configqx

@@ -12,9 +12,11 @@ namespace configqx {
 // against a folder changed for a link meanwhile only where such links are
 // planted in shared folders (the sticky folders of Unix), which Windows has
 // not, so the paths are kept here. Names are UTF-8 and, as the system gives them,
-// compared without regard to case. Errors come as the errno names the save
-// code knows: a file that another program holds open is EBUSY at once,
-// never a wait.
+// compared without regard to case; a name of MAX_PATH or more characters
+// goes to the system as a "\\?\" name. Errors come as the errno names the
+// save code knows, and their words as Windows says them: a file that
+// another program holds open is EBUSY ("The file is in use by another
+// program") at once, never a wait.
 class WindowsSysCalls : public SysCalls {
   public:
     WindowsSysCalls() = default;
@@ -44,6 +46,8 @@ class WindowsSysCalls : public SysCalls {
     std::optional<std::vector<std::string>> list_directory(int folder) override;
     std::uint64_t user() override;
     std::uint32_t random_number() override;
+    // In the words of Windows, not of the C library.
+    std::string failure_words(int error) override;
 
   private:
     struct Open {

@@ -38,7 +38,16 @@ class FatVolume:
                               capture_output=True, text=True)
         if made.returncode != 0:
             return "mkfs.vfat failed: " + made.stderr.strip()
-        mounted = subprocess.run(["fusefat", "-o", "rw+", self.image, self.dir],
+        return self._attach("rw+")
+
+    def remount_read_only(self):
+        """The volume as a write-protected disk, with what was written on it;
+        None once mounted so, else the reason why not."""
+        self._detach()
+        return None if self.mounted else self._attach("ro")
+
+    def _attach(self, mode):
+        mounted = subprocess.run(["fusefat", "-o", mode, self.image, self.dir],
                                  capture_output=True, text=True)
         deadline = time.monotonic() + 5
         while not os.path.ismount(self.dir) and time.monotonic() < deadline:
@@ -48,7 +57,7 @@ class FatVolume:
         self.mounted = True
         return None
 
-    def unmount(self):
+    def _detach(self):
         for _ in range(50):
             if not self.mounted:
                 break
@@ -56,6 +65,9 @@ class FatVolume:
             self.mounted = os.path.ismount(self.dir)
             if self.mounted:
                 time.sleep(0.1)
+
+    def unmount(self):
+        self._detach()
         if not self.mounted:
             shutil.rmtree(self.root, ignore_errors=True)
 

@@ -6,6 +6,8 @@ import unittest
 
 from wine_session import WINDOWS_FOLDER, WineSession
 
+from test_fat_volume import IN_CI, FatVolume
+
 from screen_checks import (START_COLOURS, START_TEXT, assert_disk_error_screen, assert_screen,
                            with_value)
 
@@ -139,6 +141,23 @@ class Files(unittest.TestCase):
             self.assertEqual(os.listdir(s.dir), ["qxs.bat"])
             self.assertEqual(s.read_file("qxs.bat"), b"qx-terr ed\r\n")
 
+    # Wine finds a name in any case, but a folder on Linux may hold two
+    # spellings of it: the one read (the first in byte order) is the one
+    # written, and the other stays as it was.
+    def test_of_two_spellings_the_file_read_is_the_file_written(self):
+        s = WineSession()
+        s.write_file("qxs.bat", b"qx-terr e\r\n")
+        s.write_file("Qxs.Bat", b"qx-terr 9\r\n")
+        with s:
+            s.wait_ready()
+            self.assertEqual(s.text()[8][46:79], "9 pin Epson".ljust(33))
+            self.assertEqual(s.text()[9][46:79], "CGA".ljust(33))
+            s.send("7", "S")
+            self.assertEqual(s.wait_for_exit(), 0)
+            self.assertEqual(sorted(os.listdir(s.dir)), ["Qxs.Bat", "qxs.bat"])
+            self.assertEqual(s.read_file("Qxs.Bat"), b"qx-terr 9d\r\n")
+            self.assertEqual(s.read_file("qxs.bat"), b"qx-terr e\r\n")
+
     # A pane one row taller than the screen, so that the line saying why,
     # which goes below the screen, scrolls nothing away.
     def test_unreadable_file_is_a_disk_error_that_stays_on_screen(self):
@@ -184,6 +203,39 @@ class Folder(unittest.TestCase):
             self.assertIn("configqx: will not work in the Windows folder C:\\windows", said)
             self.assertIn("QX-TERR.EXE", said)
         self.assertFalse(existed or os.path.exists(os.path.join(WINDOWS_FOLDER, "QXS.BAT")))
+
+
+class WriteProtectedVolume(unittest.TestCase):
+    """A FAT image mounted read-only, as a write-protected floppy."""
+
+    def setUp(self):
+        self.volume = FatVolume()
+        self.addCleanup(self.volume.unmount)
+        reason = self.volume.mount()
+        if reason is None:
+            with open(os.path.join(self.volume.dir, "QXS.BAT"), "wb") as f:
+                f.write(b"qx-terr b\r\n")
+            reason = self.volume.remount_read_only()
+        if reason is not None:
+            if IN_CI:
+                self.fail("no FAT volume in CI: " + reason)
+            self.skipTest("no FAT volume: " + reason)
+
+    # Wine reports a read-only mount as access denied (a real write-protected
+    # disk gives the error the unit tests name in words of their own): the
+    # cause is the system's message for it, not the C library's words.
+    def test_a_save_is_a_disk_error_in_windows_words_and_the_file_stays(self):
+        s = WineSession(height=26, cwd=self.volume.dir)
+        with s:
+            s.wait_ready()
+            self.assertEqual(s.text()[5][46:79], "B:".ljust(33))
+            s.send("9", "s")
+            self.assertEqual(s.wait_for_exit(), 1)
+            self.assertIn("DISK ERROR", s.text()[22])
+            self.assertRegex(s.text()[24], r"^configqx: cannot write QXS\.BAT: Access (is )?denied$")
+        with open(os.path.join(self.volume.dir, "QXS.BAT"), "rb") as f:
+            self.assertEqual(f.read(), b"qx-terr b\r\n")
+        self.assertEqual(os.listdir(self.volume.dir), ["QXS.BAT"])
 
 
 class CommandLine(unittest.TestCase):

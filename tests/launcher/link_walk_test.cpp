@@ -203,7 +203,7 @@ TEST(FollowLinks, TableOfWalks) {
         SCOPED_TRACE(c.name);
         TableOfNames sys(c.names);
         FileFailure why;
-        Report report(&why, FileFailure::Action::kWrite, "A.BAT");
+        Report report(sys, &why, FileFailure::Action::kWrite, "A.BAT");
         Handle start(sys, sys.open(kCurrentFolder, ".", OpenPurpose::kFolder, 0));
         auto place = follow_links(sys, std::move(start), c.start, report);
         std::string expected = c.result;

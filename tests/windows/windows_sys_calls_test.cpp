@@ -12,9 +12,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "launcher/launcher_file.h"
 #include "support/temp_dir.h"
+#include "windows/windows_errors.h"
+#include "windows/windows_paths.h"
 
 namespace configqx {
 namespace {
@@ -105,10 +108,12 @@ TEST(WindowsSysCalls, AFileHeldOpenElsewhereIsADiskErrorAtOnce) {
     ASSERT_TRUE(editor.valid());
     WindowsSysCalls sys;
     LaunchConfig config;
-    EXPECT_EQ(reload_launcher(config, sys), ReloadOutcome::kFailed);
     FileFailure why;
+    EXPECT_EQ(reload_launcher(config, sys, &why), ReloadOutcome::kFailed);
+    EXPECT_EQ(why.cause, "The file is in use by another program");
+    why = {};
     EXPECT_FALSE(save_launcher(storage_a_with_ega(), sys, &why));
-    EXPECT_FALSE(why.cause.empty());
+    EXPECT_EQ(why.cause, "The file is in use by another program");
     EXPECT_EQ(dir.listing(), "QXS.BAT");
 }
 
@@ -117,8 +122,12 @@ TEST(WindowsSysCalls, AFolderOfTheNameIsNoLauncherFile) {
     std::filesystem::create_directory(dir.path() / "QXS.BAT");
     WindowsSysCalls sys;
     LaunchConfig config;
-    EXPECT_EQ(reload_launcher(config, sys), ReloadOutcome::kFailed);
-    EXPECT_FALSE(save_launcher(storage_a_with_ega(), sys));
+    FileFailure why;
+    EXPECT_EQ(reload_launcher(config, sys, &why), ReloadOutcome::kFailed);
+    EXPECT_EQ(why.cause, "It is a folder");
+    why = {};
+    EXPECT_FALSE(save_launcher(storage_a_with_ega(), sys, &why));
+    EXPECT_EQ(why.cause, "It is a folder");
     EXPECT_EQ(dir.listing(), "QXS.BAT");
 }
 
@@ -228,6 +237,96 @@ TEST(WindowsSysCalls, AFolderNamedBeyondAsciiIsSavedInAndNamedAsItIsSpelt) {
     auto names = sys.list_directory(listed);
     ASSERT_TRUE(names);
     EXPECT_EQ(*names, std::vector<std::string>{"QXS.BAT"});
+}
+
+// A folder deeper than MAX_PATH: the files in it go to the system as
+// "\\?\" names, and a save and a reload there work as anywhere.
+TEST(WindowsSysCalls, AFolderDeeperThanMaxPathIsSavedInByItsLongName) {
+    TempDirectory dir;
+    std::wstring deep = L"\\\\?\\" + dir.path().wstring();
+    while (deep.size() < 2 * MAX_PATH) {
+        deep += L"\\folder-of-dos-files";
+        ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr)) << GetLastError();
+    }
+    ASSERT_TRUE(SetCurrentDirectoryW(deep.c_str())) << GetLastError();
+    const std::wstring plain = deep.substr(4);  // without "\\?\"
+
+    EXPECT_EQ(system_path("QXS.BAT"), deep + L"\\QXS.BAT");
+    EXPECT_EQ(system_path("sub/./x/../QXS.BAT"), deep + L"\\sub\\QXS.BAT");
+    EXPECT_EQ(system_path(utf8_of(plain) + "/QXS.BAT"), deep + L"\\QXS.BAT");
+    EXPECT_EQ(system_path("\\\\?\\C:\\A.BAT"), L"\\\\?\\C:\\A.BAT");  // already one
+    EXPECT_EQ(system_path("C:/A.BAT"), L"C:/A.BAT");  // short names stay as they are
+    const std::string share = "//server/share/" + std::string(MAX_PATH, 'x');
+    EXPECT_EQ(system_path(share), L"\\\\?\\UNC\\server\\share\\" + std::wstring(MAX_PATH, L'x'));
+
+    WindowsSysCalls sys;
+    ASSERT_TRUE(save_launcher(storage_a_with_ega(), sys));
+    ASSERT_TRUE(save_launcher(storage_a_with_ega(), sys));  // a replace
+    LaunchConfig read_back;
+    EXPECT_EQ(reload_launcher(read_back, sys), ReloadOutcome::kLoaded);
+    EXPECT_EQ(read_back, storage_a_with_ega());
+    const int here = sys.open(kCurrentFolder, ".", OpenPurpose::kFolder, 0);
+    ASSERT_GE(here, 0);
+    auto names = sys.list_directory(here);
+    ASSERT_TRUE(names);
+    EXPECT_EQ(*names, std::vector<std::string>{"QXS.BAT"});
+    SetCurrentDirectoryW(dir.path().wstring().c_str());
+}
+
+// The causes a save meets most, in the words of Windows. A write-protected
+// volume and a drive not ready cannot be had under Wine (it reports a
+// read-only mount as access denied), so these words are checked on the
+// errors themselves; the file held open above is the real thing.
+TEST(WindowsErrors, UsualCausesInWindowsWordsTheRestInTheSystemsOwn) {
+    struct Case {
+        DWORD error;
+        int posix;
+        const char* words;  // nullptr: the system's message
+    };
+    const Case cases[] = {
+        {ERROR_SHARING_VIOLATION, EBUSY, "The file is in use by another program"},
+        {ERROR_LOCK_VIOLATION, EBUSY, "Part of the file is locked by another program"},
+        {ERROR_WRITE_PROTECT, EROFS, "The volume is write-protected"},
+        {ERROR_DISK_FULL, ENOSPC, "The disk is full"},
+        {ERROR_NOT_READY, EIO, "The drive is not ready"},
+        {ERROR_ACCESS_DENIED, EACCES, nullptr},
+        {ERROR_FILE_NOT_FOUND, ENOENT, nullptr},
+        {ERROR_CRC, EIO, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        EXPECT_EQ(errno_of(c.error), c.posix);
+        const std::string words = windows_words(c.error);
+        if (c.words != nullptr) {
+            EXPECT_EQ(words, c.words);
+        } else {
+            // One line, no full stop, and not the C library's words.
+            EXPECT_FALSE(words.empty());
+            EXPECT_EQ(words.find_first_of("\r\n"), std::string::npos);
+            EXPECT_NE(words.back(), '.');
+            EXPECT_NE(words, std::strerror(c.posix));
+        }
+    }
+    EXPECT_EQ(windows_words(windows_error_of(EISDIR)), "It is a folder");
+    EXPECT_EQ(windows_words(windows_error_of(EBUSY)), "The file is in use by another program");
+}
+
+// The words of a failure are those of the system's error that caused it,
+// also where two errors share one errno name; a failure found by the save
+// code itself is named in Windows words too.
+TEST(WindowsSysCalls, TheWordsOfAFailureAreThoseOfItsOwnError) {
+    TempDirectory dir;
+    WindowsSysCalls sys;
+    EXPECT_EQ(sys.open(kCurrentFolder, "NONE.BAT", OpenPurpose::kRead, 0), -1);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(sys.failure_words(ENOENT), windows_words(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(sys.open(kCurrentFolder, "NO-FOLDER/NONE.BAT", OpenPurpose::kRead, 0), -1);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(sys.failure_words(ENOENT), windows_words(ERROR_PATH_NOT_FOUND));
+    EXPECT_NE(windows_words(ERROR_PATH_NOT_FOUND), windows_words(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(sys.failure_words(ELOOP), windows_words(ERROR_CANT_RESOLVE_FILENAME));
+    EXPECT_EQ(sys.sync(12345), -1);
+    EXPECT_EQ(sys.failure_words(EBADF), windows_words(ERROR_INVALID_HANDLE));
 }
 
 }  // namespace
