@@ -127,6 +127,19 @@ class FatVolumeSaves(unittest.TestCase):
         with open(os.path.join(self.volume.dir, "qxs.bat"), "rb") as f:
             self.assertEqual(f.read(), b"qx-terr 9e\r\n")
 
+    def test_temporary_file_of_a_killed_save_is_removed_and_a_fresh_one_kept(self):
+        """A volume without owners gives every file the owner of the save's
+        own temporary file: a leftover five minutes old goes."""
+        for name in ("~CQ0STAL.TMP", "~CQFRSH1.TMP", "NOTES.TMP"):
+            with open(os.path.join(self.volume.dir, name), "wb") as f:
+                f.write(b"x")
+        an_hour_ago = time.time() - 3600
+        for name in ("~CQ0STAL.TMP", "NOTES.TMP"):
+            os.utime(os.path.join(self.volume.dir, name), (an_hour_ago, an_hour_ago))
+        self.run_program("S")
+        self.assertEqual(sorted(os.listdir(self.volume.dir)),
+                         ["NOTES.TMP", "QXS.BAT", "~CQFRSH1.TMP"])
+
     def test_full_volume_takes_the_write_in_place(self):
         """No cluster is free for a temporary file, but the new line fits
         the old file's: it is written over the old line."""
