@@ -23,14 +23,19 @@ TerminalConsole::Options terminal_options() {
 class PosixPlatform : public Platform {
   public:
     PosixPlatform() : console_(terminal_options()) {}
-    TextConsole& console() override { return console_; }
-    SysCalls& files() override { return sys_; }
     // A signal that ended the program ends it here, once the terminal is
-    // given back: the program dies of it, as its parent should see.
-    void finish() override {
+    // given back and the program's last words are written (the cause of a
+    // DISK ERROR of a save the signal waited for): the program dies of it,
+    // as its parent should see.
+    ~PosixPlatform() override {
         console_.finish();
         if (console_.ending_signal() != 0) die_of_signal(console_.ending_signal());
     }
+    PosixPlatform(const PosixPlatform&) = delete;
+    PosixPlatform& operator=(const PosixPlatform&) = delete;
+    TextConsole& console() override { return console_; }
+    SysCalls& files() override { return sys_; }
+    void finish() override { console_.finish(); }
 
   private:
     TerminalConsole console_;

@@ -21,7 +21,7 @@ import termios
 import time
 import unittest
 
-from tmux_session import BINARY
+from tmux_session import BINARY, program_below
 
 # Each terminal mode the program sets, with the sequence that sets it back.
 MODES = {
@@ -60,13 +60,14 @@ def require_root(why):
 class PtyRun:
     """One program run on a fresh 80x25 pty in a fresh directory.
 
-    `files` (name: bytes) are in the directory when the program starts.
+    `files` (name: bytes) are in the directory when the program starts;
+    `runner` is a command the program runs under (its pid is program_pid()).
     With `user`, the program runs as that user (the tests must run as
     root); the pty is the user's own with `owns_terminal`, else it stays
     root's, as after su: the program cannot open it anew by its name.
     """
 
-    def __init__(self, width=80, height=25, user=None, owns_terminal=True, files=None):
+    def __init__(self, width=80, height=25, user=None, owns_terminal=True, files=None, runner=()):
         self.master, self.slave = os.openpty()
         fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", height, width, 0, 0))
         self.settings_before = termios.tcgetattr(self.slave)
@@ -84,7 +85,7 @@ class PtyRun:
             os.chmod(self.dir, 0o777)
             if owns_terminal:
                 os.chown(os.ttyname(self.slave), uid, -1)
-        self.proc = subprocess.Popen([BINARY], stdin=self.slave, stdout=self.slave,
+        self.proc = subprocess.Popen([*runner, BINARY], stdin=self.slave, stdout=self.slave,
                                      stderr=self.slave, cwd=self.dir, env=env,
                                      preexec_fn=_own_terminal, user=uid)
 
@@ -168,6 +169,10 @@ class PtyRun:
 
     def settings(self):
         return termios.tcgetattr(self.slave)
+
+    def program_pid(self):
+        """The program's pid, below the runner it may run under."""
+        return program_below(self.proc.pid)
 
     def blocking(self):
         """Whether the terminal's file, the one the shell shares, still blocks."""

@@ -1,3 +1,4 @@
+import fnmatch
 import os
 import signal
 import time
@@ -90,6 +91,53 @@ class DeathBySignal(unittest.TestCase):
                     self.assertLess(time.monotonic() - start, PROMPT_END_SECONDS)
                     self.assert_restored(run)
                     self.assertTrue(run.blocking(), "the shell's file of the terminal was left non-blocking")
+
+
+# The program under strace, whose first fsync (that of the new line in the
+# temporary file) waits a second, a window in the middle of the save; with
+# `fails`, that fsync then fails as a disk may.
+def slow_save(fails=False):
+    inject = "inject=fsync:delay_enter=1000000:when=1"
+    return ("strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e",
+            inject + (":error=EIO" if fails else ""))
+
+
+class SignalDuringASave(unittest.TestCase):
+    """A signal waits for the save under way, which ends as without it; then the program dies of it."""
+
+    def signal_during_the_save(self, run, sig):
+        run.wait_ready()
+        run.send(b"9S")
+        deadline = time.monotonic() + 5.0
+        while not fnmatch.filter(os.listdir(run.dir), "~CQ*.TMP"):
+            self.assertLess(time.monotonic(), deadline, "the save did not begin")
+            time.sleep(0.005)
+        os.kill(run.program_pid(), sig)  # the save is under way
+        self.assertEqual(run.wait_for_end(), -sig)
+        self.assertEqual(run.settings(), run.settings_before)
+        self.assertEqual(run.modes_left_set(), [])
+
+    def test_the_file_is_written_and_the_confirmation_shown(self):
+        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+            with self.subTest(signal=name(sig)), PtyRun(runner=slow_save()) as run:
+                self.signal_during_the_save(run, sig)
+                self.assertEqual(os.listdir(run.dir), ["QXS.BAT"])
+                with open(os.path.join(run.dir, "QXS.BAT"), "rb") as f:
+                    self.assertEqual(f.read(), b"qx-terr z\r\n")
+                self.assertIn(b"Saved new configuration for QX-TERRAnov in QXS.BAT", run.output)
+
+    def test_a_save_that_fails_shows_disk_error_and_its_cause(self):
+        old = b"qx-terr a\r\n"
+        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+            with (self.subTest(signal=name(sig)),
+                  PtyRun(runner=slow_save(fails=True), files={"QXS.BAT": old}) as run):
+                self.signal_during_the_save(run, sig)
+                self.assertEqual(os.listdir(run.dir), ["QXS.BAT"])
+                with open(os.path.join(run.dir, "QXS.BAT"), "rb") as f:
+                    self.assertEqual(f.read(), old)
+                self.assertIn(b"DISK ERROR", run.output)
+                self.assertTrue(run.output.endswith(
+                    b"configqx: cannot write QXS.BAT: Input/output error\r\n"), run.output[-100:])
 
 
 if __name__ == "__main__":

@@ -47,6 +47,21 @@ def parse_capture(text):
     return rows
 
 
+def program_below(root):
+    """The pid of the program: process `root` or one of its descendants."""
+    todo = [root]
+    while todo:
+        pid = todo.pop()
+        try:
+            if os.path.realpath(f"/proc/{pid}/exe") == os.path.realpath(BINARY):
+                return pid
+            with open(f"/proc/{pid}/task/{pid}/children") as f:
+                todo.extend(int(c) for c in f.read().split())
+        except (FileNotFoundError, ProcessLookupError, PermissionError):
+            continue
+    raise AssertionError("the program is not running")
+
+
 def require_tmux():
     """Skips the case where tmux is missing, except in CI, where every case runs."""
     if shutil.which("tmux"):
@@ -169,17 +184,7 @@ class Session(CaseFolder):
 
     def program_pid(self):
         """The pid of the program, somewhere below the pane's shell."""
-        todo = [self.pane_pid()]
-        while todo:
-            pid = todo.pop()
-            try:
-                if os.path.realpath(f"/proc/{pid}/exe") == os.path.realpath(BINARY):
-                    return pid
-                with open(f"/proc/{pid}/task/{pid}/children") as f:
-                    todo.extend(int(c) for c in f.read().split())
-            except (FileNotFoundError, ProcessLookupError, PermissionError):
-                continue
-        raise AssertionError("the program is not running")
+        return program_below(self.pane_pid())
 
     def wait_for(self, predicate, timeout=5.0, what="condition"):
         """Polls the pane until predicate(self) holds."""
