@@ -1,7 +1,7 @@
 # Thin wrappers over the CMake presets.
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test asan fuzz arm64 windows windows-test dos dos-harness-test bench release package deps clean
+.PHONY: all build run test asan fuzz arm64 windows windows-test dos dos-test bench release package deps clean
 
 all: build
 
@@ -52,15 +52,16 @@ windows:
 windows-test:
 	JOBS=$(JOBS) scripts/test-windows
 
-# The DOS test harness (tests/e2e_dos) in DOSBox, on its own stand-ins.
-dos-harness-test:
-	JOBS=$(JOBS) scripts/test-dos
 
 # CONFIGQX.EXE for DOS (build-dos/), with g++ -m16 and nasm.
 dos:
 	@scripts/install-deps dos
 	cmake --preset dos
 	cmake --build --preset dos -j $(JOBS)
+
+# The same, and its end-to-end cases (tests/e2e_dos) in DOSBox.
+dos-test: dos
+	JOBS=$(JOBS) scripts/test-dos
 
 deps:
 	@scripts/install-deps

@@ -17,9 +17,10 @@ import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+# After this folder: its cases have names of their own, never those of e2e/.
+sys.path.append(os.path.join(HERE, "..", "e2e"))
 
-from screen_checks import SAVED  # noqa: E402
+from screen_checks import SAVED, assert_disk_error_screen  # noqa: E402
 from tmux_session import ANSI, CaseFolder  # noqa: E402
 
 PROGRAM = os.path.abspath(os.environ.get("CONFIGQX_DOS_EXE")
@@ -142,6 +143,17 @@ def assert_saved_screen(test, screen, name):
     test.assertEqual(screen.text(), [(SAVED + name).ljust(80)] + [" " * 80] * 24)
     test.assertEqual(screen.attrs[0][:len(SAVED + name)], [0x07] * len(SAVED + name))
     test.assertEqual(screen.cursor, (2, 1))
+
+
+def assert_disk_error_end(test, screen, cause):
+    """DISK ERROR as the 25 rows show it once the program has ended. The line
+    saying why goes below the frame, on row 25, and the line end after it, so
+    that the DOS prompt comes below, scrolls the screen up one row: rows 2 to
+    24 of the other builds' screen are rows 1 to 23, the cause row 24."""
+    rows = screen.text()
+    test.assertEqual(rows[24], " " * 80)
+    test.assertEqual(screen.cursor, (25, 1))
+    assert_disk_error_screen(test, [None] + rows[:23] + [rows[23].rstrip()], cause)
 
 
 class Session(CaseFolder):

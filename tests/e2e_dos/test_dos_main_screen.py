@@ -1,0 +1,85 @@
+"""CONFIGQX.EXE in DOSBox: the main screen, the option keys and Quit, against
+the expected screens of the Unix build."""
+
+import unittest
+
+from dosbox_run import DosRun, assert_quit_screen
+from screen_checks import FILES_FOLDER, START_COLOURS, START_TEXT, assert_screen, with_value
+
+# Keys that are no command. Some give a scan code that is a command's
+# character: Up 48h "H", PgDn 51h "Q", Delete 53h "S", Alt-N 31h "1",
+# Alt-M 32h "2", Alt-F1 68h "h", Alt-F10 71h "q", Ctrl-Left 73h "s".
+NO_COMMANDS = ["Up", "NPage", "DC", "Home", "End", "F1", "F5", "F12", "Left", "PPage", "IC",
+               "KP-Up", "KP-NPage", "KP-DC", "M-n", "M-m", "M-F1", "M-F10", "C-Left", "M-s",
+               "M-q", "Escape", "BSpace", "Enter", "Tab", "C-c", "0", "x", " "]
+
+# Option keys in turn, and the value column after each: row and text.
+OPTION_STEPS = [
+    ("2", {6: FILES_FOLDER, 7: FILES_FOLDER, 8: FILES_FOLDER}),
+    ("2", {6: "A:", 7: "A:", 8: "A:"}),
+    ("2", {6: "B:", 7: "B:", 8: "B:"}),
+    ("2", {6: "Current Subdirectory", 7: "Current Subdirectory", 8: "Current Subdirectory"}),
+    ("3", {7: "C:\\LEVEL3\\", 8: "C:\\ACAD\\"}),
+    ("2", {6: FILES_FOLDER}),
+    ("4", {7: FILES_FOLDER, 8: FILES_FOLDER}),
+    ("5", {9: "9 pin Epson"}),
+    ("6", {10: "EGA"}),
+    ("7", {11: "ON"}),
+    ("8", {12: "ON"}),
+    ("9", {13: "ON"}),
+    ("5", {9: "24 pin Epson"}),
+]
+
+
+class MainScreen(unittest.TestCase):
+    def test_start_screen_option_key_and_quit(self):
+        with DosRun() as run:
+            s = run.session(keys=["2", "q"])
+            run.start()
+            start, after = s.screens
+            assert_screen(self, start, START_TEXT, START_COLOURS)
+            self.assertEqual(start.text()[24], " " * 80)  # row 25 is never written
+            # The cursor shows only where typing goes: not at the command wait.
+            self.assertFalse(start.cursor_shown)
+            texts, colours = START_TEXT, START_COLOURS
+            for row in (6, 7, 8):
+                texts, colours = with_value(texts, colours, row, FILES_FOLDER)
+            assert_screen(self, after, texts, colours)
+            self.assertEqual(s.errorlevel, 0)
+            assert_quit_screen(self, s.end)
+            self.assertEqual(s.files(), [])
+            # Every interrupt vector as it was before the program started.
+            self.assertEqual(s.vectors_left_changed, [])
+
+    def test_keys_that_are_no_command_change_nothing(self):
+        with DosRun() as run:
+            s = run.session(keys=NO_COMMANDS + ["7", "q"])
+            run.start()
+            screens = s.screens
+            self.assertEqual(len(screens), len(NO_COMMANDS) + 2)
+            for key, screen in zip(["(start)"] + NO_COMMANDS, screens):
+                with self.subTest(after=key):
+                    assert_screen(self, screen, START_TEXT, START_COLOURS)
+            texts, colours = with_value(START_TEXT, START_COLOURS, 11, "ON")
+            assert_screen(self, screens[-1], texts, colours)
+            self.assertEqual(s.errorlevel, 0)
+            self.assertEqual(s.files(), [])
+
+    def test_each_option_key_rewrites_the_value_column(self):
+        with DosRun() as run:
+            s = run.session(keys=[key for key, _ in OPTION_STEPS] + ["Q"])
+            run.start()
+            screens = s.screens[1:]
+            texts, colours = START_TEXT, START_COLOURS
+            for (key, values), screen in zip(OPTION_STEPS, screens):
+                for row, value in values.items():
+                    texts, colours = with_value(texts, colours, row, value)
+                with self.subTest(key=key, values=values):
+                    assert_screen(self, screen, texts, colours)
+            self.assertEqual(s.errorlevel, 0)
+            assert_quit_screen(self, s.end)
+            self.assertEqual(s.files(), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
