@@ -298,6 +298,10 @@ std::optional<std::vector<std::string>> DosSysCalls::list_directory(int) {
 
 namespace configqx::dos {
 
+std::string DosSysCalls::failure_words(int error) {
+    return describe_errno(error);
+}
+
 std::uint32_t DosSysCalls::random_number() {
     if (random_state_ == 0) random_state_ = machine_.ticks() | 1;
     random_state_ ^= random_state_ << 13;

@@ -46,6 +46,8 @@ class DosSysCalls : public SysCalls {
     // The BIOS tick count, stirred by a xorshift generator: enough to keep
     // temporary names apart on a machine that has no source of chance.
     std::uint32_t random_number() override;
+    // DOS's words for the DOS error behind `error` (describe_errno).
+    std::string failure_words(int error) override;
 
     // The pretend handle of the current folder, which DOS cannot open: the
     // program works in no other folder. Its sync writes every buffer of DOS

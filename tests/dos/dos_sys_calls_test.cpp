@@ -1,0 +1,179 @@
+#include "dos/dos_sys_calls.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "dos/dos_errors.h"
+#include "dos/fake_machine.h"
+#include "launcher/launcher_file.h"
+#include "launcher/save_ways.h"
+#include "options/launch_config.h"
+
+namespace configqx::dos {
+namespace {
+
+using testing::FakeMachine;
+
+TEST(DosNames, EveryDeviceNameInAnyCaseAndWithAnyExtension) {
+    for (const char* name : {"CON", "nul", "PRN.BAT", "aux.txt", "COM1.BAT", "com4", "LPT1.BAT",
+                             "lpt3.x", "CLOCK$", "clock$.bat", "C:\\DOS\\NUL.BAT"}) {
+        EXPECT_TRUE(is_device_name(name)) << name;
+    }
+    for (const char* name : {"QXS.BAT", "CONFIG.BAT", "COM5.BAT", "LPT4.BAT", "NULL.BAT", "CO.BAT",
+                             "LPT.BAT", "XCON.BAT"}) {
+        EXPECT_FALSE(is_device_name(name)) << name;
+    }
+}
+
+// The reload and the save on fake DOS, as the DOS build makes them (its
+// reload_launcher first finishes a replace that a cut left half done).
+ReloadOutcome reload(DosSysCalls& sys, const std::string& name, FileFailure& why) {
+    LaunchConfig config;
+    config.key_name = name;
+    if (!finish_interrupted_replace(sys, kCurrentFolder, name + ".BAT")) {
+        why.cause = sys.failure_words(errno);
+        return ReloadOutcome::kFailed;
+    }
+    return reload_launcher(config, sys, &why);
+}
+
+bool save(DosSysCalls& sys, const std::string& file, std::string_view line, Report& report) {
+    FileStatus st;
+    Place place{Handle(sys, sys.open(kCurrentFolder, ".", OpenPurpose::kFolder, 0)), file,
+                std::nullopt};
+    if (sys.link_status(kCurrentFolder, file, st) == 0) place.status = st;
+    return replace_by_backup(sys, place, line, report);
+}
+
+TEST(DosFiles, ADeviceNameIsADiskErrorAndNothingIsReadOrWrittenOnIt) {
+    for (const char* key : {"LPT1", "CON", "NUL", "COM2", "EMMXXXX0"}) {
+        FakeMachine pc;
+        DosSysCalls sys(pc);
+        FileFailure why;
+        EXPECT_EQ(reload(sys, key, why), ReloadOutcome::kFailed) << key;
+        LaunchConfig config;
+        config.key_name = key;
+        EXPECT_FALSE(save_launcher(config, sys, &why)) << key;
+        EXPECT_TRUE(pc.device_transfers.empty()) << key;
+        // The names DOS itself knows are never even opened; one an installed
+        // driver took is opened only to ask AX=4400h what it is.
+        for (const auto& opened : pc.device_opens) EXPECT_EQ(opened.substr(0, 9), "EMMXXXX0.");
+    }
+}
+
+TEST(DosFiles, TheReadOnlyAttributeADirectoryAndAnEmptyFileAreDiskErrors) {
+    FakeMachine pc;
+    DosSysCalls sys(pc);
+    pc.files["RO.BAT"] = {"qx-terr a\r\n", 0x01};
+    pc.files["DIR.BAT"] = {"", 0x10};
+    pc.files["EMPTY.BAT"] = {"", 0};
+    FileFailure why;
+    EXPECT_EQ(reload(sys, "RO", why), ReloadOutcome::kLoaded);  // read-only is readable
+    LaunchConfig config;
+    config.key_name = "RO";
+    EXPECT_FALSE(save_launcher(config, sys, &why));
+    EXPECT_EQ(why.cause, "Read-only file");
+    EXPECT_EQ(pc.files["RO.BAT"].bytes, "qx-terr a\r\n");
+    EXPECT_EQ(reload(sys, "DIR", why), ReloadOutcome::kFailed);
+    EXPECT_EQ(reload(sys, "EMPTY", why), ReloadOutcome::kFailed);
+    EXPECT_EQ(why.cause, "No line to read");
+}
+
+TEST(DosFiles, ACriticalErrorAnsweredWithFailIsADiskErrorInDosWords) {
+    const std::pair<int, const char*> cases[] = {{0x00, "Write protect error"},
+                                                 {0x02, "Not ready"},
+                                                 {0x0B, "Read fault"},
+                                                 {0x0A, "Write fault"},
+                                                 {0x08, "Sector not found"}};
+    for (const auto& [code, words] : cases) {
+        FakeMachine pc;
+        DosSysCalls sys(pc);
+        pc.files["QXS.BAT"] = {"qx-terr a\r\n", 0};
+        pc.critical_on_next = code;
+        FileFailure why;
+        EXPECT_EQ(reload(sys, "QXS", why), ReloadOutcome::kFailed) << words;
+        EXPECT_EQ(why.cause, words);  // the words of the line after the screen
+    }
+}
+
+TEST(DosFiles, DosErrorsKeepTheirMeaningForTheSaveAndTheirWords) {
+    FakeMachine pc;
+    DosSysCalls sys(pc);
+    EXPECT_EQ(sys.open(kCurrentFolder, "NONE.BAT", OpenPurpose::kRead, 0), -1);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_STREQ(describe_errno(errno), "File not found");
+    pc.files["QXS.BAT"] = {"x", 0};
+    EXPECT_EQ(sys.open(kCurrentFolder, "QXS.BAT", OpenPurpose::kCreateNew, 0), -1);
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_STREQ(describe_errno(errno), "File exists");
+    EXPECT_EQ(sys.rename(kCurrentFolder, "QXS.BAT", "QXS.BAT"), -1);  // DOS renames over nothing
+    EXPECT_EQ(errno, EACCES);
+}
+
+TEST(DosFiles, TheLineIsCommittedWithAH68hOrWithADuplicateBeforeDos33) {
+    for (bool old_dos : {false, true}) {
+        FakeMachine pc;
+        pc.old_dos = old_dos;
+        DosSysCalls sys(pc);
+        FileFailure why;
+        Report report(sys, &why, FileFailure::Action::kWrite, "QXS.BAT");
+        ASSERT_TRUE(save(sys, "QXS.BAT", "qx-terr e\r\n", report)) << why.cause;
+        EXPECT_EQ(pc.files["QXS.BAT"].bytes, "qx-terr e\r\n");
+        EXPECT_EQ(pc.commits, old_dos ? 0 : 1);
+        EXPECT_EQ(pc.duplicate_closes, old_dos ? 1 : 0);
+        EXPECT_EQ(pc.disk_resets, 1);  // the folder's sync: every buffer to disk
+    }
+}
+
+// The save's steps with a power cut after each DOS call: the next start
+// (finish_interrupted_replace, then the reload) finds the old line or the
+// new one complete, never a mix and never nothing where a line was.
+TEST(DosFiles, APowerCutAtAnyStepOfTheSaveLeavesTheOldLineOrTheNewOne) {
+    const std::string old_line = "qx-terr a\r\n", new_line = "qx-terr b19epzd\r\n";
+    bool saw_old = false, saw_new = false, saw_backup_only = false;
+    for (int calls = 0;; ++calls) {
+        FakeMachine pc;
+        pc.files["QXS.BAT"] = {old_line, 0};
+        pc.calls_before_cut = calls;
+        bool done;
+        {
+            DosSysCalls sys(pc);
+            FileFailure why;
+            Report report(sys, &why, FileFailure::Action::kWrite, "QXS.BAT");
+            done = save(sys, "QXS.BAT", new_line, report);
+        }
+        if (!pc.files.count("QXS.BAT") && pc.files.count("QXS.BA~")) saw_backup_only = true;
+        pc.calls_before_cut.reset();  // the next start
+        DosSysCalls sys(pc);
+        FileFailure why;
+        ASSERT_EQ(reload(sys, "QXS", why), ReloadOutcome::kLoaded) << calls << " " << why.cause;
+        const std::string& line = pc.files["QXS.BAT"].bytes;
+        ASSERT_TRUE(line == old_line || line == new_line) << calls << ": " << line;
+        saw_old |= line == old_line;
+        saw_new |= line == new_line;
+        if (done) break;
+        ASSERT_LT(calls, 200);
+    }
+    EXPECT_TRUE(saw_old);
+    EXPECT_TRUE(saw_new);
+    EXPECT_TRUE(saw_backup_only);  // a cut between the two renames was among them
+}
+
+TEST(DosFiles, AStaleBackupIsRemovedByTheNextSaveAndNeverReadOverTheFile) {
+    FakeMachine pc;
+    pc.files["QXS.BAT"] = {"qx-terr e\r\n", 0};
+    pc.files["QXS.BA~"] = {"qx-terr a\r\n", 0};
+    DosSysCalls sys(pc);
+    FileFailure why;
+    ASSERT_EQ(reload(sys, "QXS", why), ReloadOutcome::kLoaded);
+    EXPECT_EQ(pc.files["QXS.BAT"].bytes, "qx-terr e\r\n");
+    Report report(sys, &why, FileFailure::Action::kWrite, "QXS.BAT");
+    ASSERT_TRUE(save(sys, "QXS.BAT", "qx-terr 9\r\n", report));
+    EXPECT_EQ(pc.files.size(), 1u);
+    EXPECT_EQ(pc.files["QXS.BAT"].bytes, "qx-terr 9\r\n");
+}
+
+}  // namespace
+}  // namespace configqx::dos

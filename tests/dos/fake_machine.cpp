@@ -1,0 +1,296 @@
+#include "dos/fake_machine.h"
+
+#include <cstring>
+
+namespace configqx::dos::testing {
+namespace {
+
+std::string upper(std::string name) {
+    for (char& c : name) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    }
+    return name;
+}
+
+std::string stem(const std::string& name) {
+    return name.substr(0, name.find('.'));
+}
+
+}  // namespace
+
+void FakeMachine::interrupt(std::uint8_t number, Registers& regs) {
+    regs.carry = false;
+    switch (number) {
+        case vector::kVideo: video(regs); break;
+        case vector::kKeyboard: keyboard(regs); break;
+        case vector::kDos: dos(regs); break;
+        default: regs.carry = true;
+    }
+}
+
+void FakeMachine::video(Registers& regs) {
+    switch (regs.ah()) {
+        case 0x00:
+            modes_set.push_back(regs.al());
+            mode = regs.al();
+            columns = 80;
+            page = 0;
+            rows_minus_one = 24;
+            break;
+        case 0x01: cursor_shape = regs.cx; break;
+        case 0x02:
+            cursor_row = regs.dx >> 8;
+            cursor_col = regs.dx & 0xFF;
+            break;
+        case 0x03:
+            regs.cx = cursor_shape;
+            regs.dx = static_cast<std::uint16_t>((cursor_row << 8) | cursor_col);
+            break;
+        case 0x0F:
+            regs.ax = static_cast<std::uint16_t>((columns << 8) | mode);
+            regs.bx = static_cast<std::uint16_t>(page << 8);
+            break;
+    }
+}
+
+void FakeMachine::keyboard(Registers& regs) {
+    const std::uint8_t function = regs.ah();
+    keyboard_calls.push_back(function);
+    // An old BIOS knows only AH=00h and 01h.
+    if (!enhanced_keyboard && function >= 0x10) return;
+    if (function == 0x00 || function == 0x10) {
+        if (keys.empty()) {
+            read_without_key = true;
+            regs.ax = 0;
+            return;
+        }
+        regs.ax = keys.front();
+        keys.pop_front();
+    } else if (function == 0x01 || function == 0x11) {
+        regs.zero = keys.empty();
+        if (!keys.empty()) regs.ax = keys.front();
+    }
+}
+
+std::uint8_t FakeMachine::in(std::uint16_t port) {
+    return port == 0x61 ? gate : 0;
+}
+
+void FakeMachine::out(std::uint16_t port, std::uint8_t value) {
+    port_writes.push_back({port, value, tick_count});
+    if (port == 0x61) gate = value;
+}
+
+std::uint8_t FakeMachine::bios_byte(std::uint16_t offset) {
+    if (offset == 0x84) return rows_minus_one;
+    if (offset == 0x96) return enhanced_keyboard ? 0x10 : 0x00;
+    return 0;
+}
+
+std::uint32_t FakeMachine::ticks() {
+    if (++tick_reads_ >= reads_per_tick) {
+        tick_reads_ = 0;
+        ++tick_count;
+    }
+    return tick_count;
+}
+
+void FakeMachine::put_cells(std::uint16_t segment, std::size_t cell, const std::uint16_t* cells,
+                            std::size_t count) {
+    cell_writes.push_back({segment, cell, count});
+    auto& buffer = buffers[segment];
+    for (std::size_t i = 0; i < count; ++i) buffer.at(cell + i) = cells[i];
+}
+
+int FakeMachine::take_critical_error() {
+    const int seen = pending_critical_;
+    pending_critical_ = -1;
+    return seen;
+}
+
+std::string FakeMachine::row_text(std::uint16_t segment, int row) const {
+    std::string text;
+    const auto& buffer = buffers.at(segment);
+    for (int col = 0; col < 80; ++col) {
+        text += static_cast<char>(buffer[(row - 1) * 80 + col] & 0xFF);
+    }
+    return text;
+}
+
+bool FakeMachine::is_device(const std::string& name) const {
+    return devices.count(upper(stem(name))) != 0;
+}
+
+void FakeMachine::fail(Registers& regs, std::uint16_t code) {
+    regs.carry = true;
+    regs.ax = code;
+    last_error_ = code;
+}
+
+void FakeMachine::dos(Registers& regs) {
+    const std::uint8_t function = regs.ah();
+    dos_calls.push_back(function);
+    if (function == 0x59) {
+        regs.ax = last_error_;
+        return;
+    }
+    if (function == 0x25) {
+        vectors[regs.al()] = regs.ds_dx;
+        return;
+    }
+    if (calls_before_cut) {
+        if (*calls_before_cut == 0) return fail(regs, 0x15);  // the power is gone
+        --*calls_before_cut;
+    }
+    if (critical_on_next && function != 0x1A) {
+        pending_critical_ = *critical_on_next;
+        critical_on_next.reset();
+        return fail(regs, 0x53);
+    }
+    const char* name = static_cast<const char*>(regs.ds_dx);
+    const std::string key = name ? upper(name) : std::string();
+    auto open_handle = [&](const std::string& file, bool device) {
+        const int handle = next_handle_++;
+        handles_[handle] = Open{file, 0, device};
+        regs.ax = static_cast<std::uint16_t>(handle);
+    };
+    auto found = handles_.find(regs.bx);
+    switch (function) {
+        case 0x0D: ++disk_resets; return;
+        case 0x1A: dta_ = regs.ds_dx; return;
+        case 0x3D: {
+            if (is_device(key)) {
+                device_opens.push_back(key);
+                return open_handle(key, true);
+            }
+            auto file = files.find(key);
+            if (file == files.end()) return fail(regs, 0x02);
+            if (file->second.attributes & 0x10) return fail(regs, 0x05);
+            if ((regs.al() & 3) != 0 && (file->second.attributes & 0x01)) return fail(regs, 0x05);
+            return open_handle(key, false);
+        }
+        case 0x5B:
+            if (is_device(key)) {
+                device_opens.push_back(key);
+                return open_handle(key, true);
+            }
+            if (files.count(key)) return fail(regs, 0x50);
+            files[key] = File{};
+            return open_handle(key, false);
+        case 0x3E:
+            if (found == handles_.end()) return fail(regs, 0x06);
+            handles_.erase(found);
+            return;
+        case 0x3F: {
+            if (found == handles_.end()) return fail(regs, 0x06);
+            if (found->second.device) {
+                device_transfers.push_back(found->second.name);
+                regs.ax = 0;
+                return;
+            }
+            const std::string& bytes = files[found->second.name].bytes;
+            std::size_t at = found->second.position;
+            std::size_t n =
+                at >= bytes.size() ? 0 : std::min<std::size_t>(regs.cx, bytes.size() - at);
+            std::memcpy(const_cast<void*>(regs.ds_dx), bytes.data() + at, n);
+            found->second.position += n;
+            regs.ax = static_cast<std::uint16_t>(n);
+            return;
+        }
+        case 0x40: {
+            if (found == handles_.end()) return fail(regs, 0x06);
+            if (found->second.device) {
+                device_transfers.push_back(found->second.name);
+                regs.ax = regs.cx;
+                return;
+            }
+            std::string& bytes = files[found->second.name].bytes;
+            std::size_t at = found->second.position;
+            if (regs.cx == 0) {
+                bytes.resize(at);
+                regs.ax = 0;
+                return;
+            }
+            if (bytes.size() < at + regs.cx) bytes.resize(at + regs.cx);
+            bytes.replace(at, regs.cx, static_cast<const char*>(regs.ds_dx), regs.cx);
+            found->second.position += regs.cx;
+            regs.ax = regs.cx;
+            return;
+        }
+        case 0x41: {
+            auto file = files.find(key);
+            if (file == files.end()) return fail(regs, 0x02);
+            if (file->second.attributes & 0x11) return fail(regs, 0x05);
+            files.erase(file);
+            return;
+        }
+        case 0x42: {
+            if (found == handles_.end()) return fail(regs, 0x06);
+            const std::size_t offset = (std::size_t{regs.cx} << 16) | regs.dx;
+            const std::size_t size = files[found->second.name].bytes.size();
+            const std::size_t base = regs.al() == 0   ? 0
+                                     : regs.al() == 1 ? found->second.position
+                                                      : size;
+            found->second.position = base + offset;
+            regs.ax = static_cast<std::uint16_t>(found->second.position & 0xFFFF);
+            regs.dx = static_cast<std::uint16_t>(found->second.position >> 16);
+            return;
+        }
+        case 0x43: {
+            if (is_device(key)) {
+                regs.cx = 0;
+                return;
+            }
+            auto file = files.find(key);
+            if (file == files.end()) return fail(regs, 0x02);
+            regs.cx = file->second.attributes;
+            return;
+        }
+        case 0x44:
+            if (found == handles_.end()) return fail(regs, 0x06);
+            regs.dx = found->second.device ? 0x80 : 0x00;
+            return;
+        case 0x45:
+            if (found == handles_.end()) return fail(regs, 0x06);
+            ++duplicate_closes;
+            return open_handle(found->second.name, found->second.device);
+        case 0x4E:
+        case 0x4F: {
+            if (function == 0x4E) {
+                found_.clear();
+                for (const auto& [file, _] : files) found_.push_back(file);
+                next_found_ = 0;
+            }
+            if (next_found_ >= found_.size()) return fail(regs, 0x12);
+            const File& file = files[found_[next_found_]];
+            auto* dta = static_cast<std::uint8_t*>(const_cast<void*>(dta_));
+            dta[21] = static_cast<std::uint8_t>(file.attributes);
+            std::memset(dta + 30, 0, 13);
+            std::memcpy(dta + 30, found_[next_found_].data(), found_[next_found_].size());
+            ++next_found_;
+            return;
+        }
+        case 0x56: {
+            const std::string to = upper(static_cast<const char*>(regs.es_di));
+            auto file = files.find(key);
+            if (file == files.end()) return fail(regs, 0x02);
+            if (files.count(to) || is_device(to)) return fail(regs, 0x05);
+            files[to] = file->second;
+            files.erase(key);
+            return;
+        }
+        case 0x57:
+            if (found == handles_.end()) return fail(regs, 0x06);
+            regs.cx = 0;
+            regs.dx = (46 << 9) | (12 << 5) | 22;  // 22 December 2026
+            return;
+        case 0x68:
+            if (old_dos) return fail(regs, 0x01);
+            if (found == handles_.end()) return fail(regs, 0x06);
+            ++commits;
+            return;
+        default: return fail(regs, 0x01);
+    }
+}
+
+}  // namespace configqx::dos::testing

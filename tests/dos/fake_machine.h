@@ -1,0 +1,110 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dos/dos_machine.h"
+
+namespace configqx::dos::testing {
+
+// A PC with DOS in memory, for the logic of the DOS back ends on the host:
+// what DOSBox cannot show (an 8086 is the start code's, but an old BIOS, a
+// critical error from a drive, the speaker, mode 7, a power cut) it plays
+// by the same registers, ports and BIOS data that the real machine has.
+// A mock only because no real DOS runs inside the host's tests.
+class FakeMachine : public Machine {
+  public:
+    // --- the screen ---------------------------------------------------------
+    std::uint8_t mode = 3, columns = 80, page = 0;
+    std::uint8_t rows_minus_one = 24;  // 40h:84h
+    std::vector<std::uint8_t> modes_set;
+    struct CellWrite {
+        std::uint16_t segment;
+        std::size_t cell;
+        std::size_t count;
+    };
+    std::vector<CellWrite> cell_writes;
+    std::map<std::uint16_t, std::array<std::uint16_t, 2000>> buffers;
+    int cursor_row = 0, cursor_col = 0;  // 0-based, as INT 10h has them
+    std::uint16_t cursor_shape = 0x0607;
+
+    // --- the keyboard -------------------------------------------------------
+    bool enhanced_keyboard = true;             // 40h:96h bit 4
+    std::deque<std::uint16_t> keys;            // what INT 16h gives in AX
+    std::vector<std::uint8_t> keyboard_calls;  // AH of every INT 16h
+    bool read_without_key = false;             // a blocking read found no key
+
+    // --- the timer and the speaker ------------------------------------------
+    std::uint32_t tick_count = 0;
+    int reads_per_tick = 3;  // the clock moves on every so many reads
+    std::uint8_t gate = 0x30;
+    struct PortWrite {
+        std::uint16_t port;
+        std::uint8_t value;
+        std::uint32_t tick;
+    };
+    std::vector<PortWrite> port_writes;
+
+    // --- DOS -----------------------------------------------------------------
+    struct File {
+        std::string bytes;
+        std::uint16_t attributes = 0;  // 01h read-only, 10h directory
+    };
+    std::map<std::string, File> files;  // by upper-case name
+    std::set<std::string> devices = {"CON",  "NUL",  "PRN",  "AUX",  "COM1",   "COM2",    "COM3",
+                                     "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$", "EMMXXXX0"};
+    bool old_dos = false;                       // no commit (AH=68h): before DOS 3.3
+    std::vector<std::string> device_opens;      // device names that DOS opened
+    std::vector<std::string> device_transfers;  // reads or writes on a device
+    std::map<std::uint8_t, const void*> vectors;
+    int commits = 0, disk_resets = 0, duplicate_closes = 0;
+    // The next file call fails by a critical error of this code (INT 24h,
+    // answered with Fail by the program's handler).
+    std::optional<int> critical_on_next;
+    // After this many more INT 21h calls the power goes: every later call
+    // fails and changes nothing.
+    std::optional<int> calls_before_cut;
+    std::vector<std::uint8_t> dos_calls;  // AH of every INT 21h
+
+    // INT 10h, INT 16h and INT 21h, by the state above.
+    void interrupt(std::uint8_t number, Registers& regs) override;
+    void put_cells(std::uint16_t segment, std::size_t cell, const std::uint16_t* cells,
+                   std::size_t count) override;
+    // The text of row `row` (1-based) of the buffer at `segment`.
+    std::string row_text(std::uint16_t segment, int row) const;
+    std::uint8_t bios_byte(std::uint16_t offset) override;
+    std::uint32_t ticks() override;
+    std::uint8_t in(std::uint16_t port) override;
+    void out(std::uint16_t port, std::uint8_t value) override;
+    bool speaker_on() const { return (gate & 3) == 3; }
+    int take_critical_error() override;
+
+  private:
+    void video(Registers& regs);
+    void keyboard(Registers& regs);
+    void dos(Registers& regs);
+    void fail(Registers& regs, std::uint16_t code);
+    bool is_device(const std::string& name) const;
+
+    struct Open {
+        std::string name;
+        std::size_t position = 0;
+        bool device = false;
+    };
+    std::map<int, Open> handles_;
+    int next_handle_ = 5;
+    std::uint16_t last_error_ = 0;
+    int pending_critical_ = -1;
+    int tick_reads_ = 0;
+    const void* dta_ = nullptr;
+    std::vector<std::string> found_;
+    std::size_t next_found_ = 0;
+};
+
+}  // namespace configqx::dos::testing
