@@ -104,13 +104,16 @@ class Screen:
     black_backgrounds = (40,)
 
     def __init__(self, data):
-        if len(data) != 4007:
+        if len(data) != 4010:
             raise AssertionError(f"a screen file of {len(data)} bytes")
         self.chars = [[data[(r * 80 + c) * 2] for c in range(80)] for r in range(25)]
         self.attrs = [[data[(r * 80 + c) * 2 + 1] for c in range(80)] for r in range(25)]
-        column, row, _end_line, start_line, self.mode, self.page, self.function = data[4000:]
+        (column, row, _end_line, start_line, self.mode, self.page, self.function, port_61,
+         last_row, self.columns) = data[4000:]
         self.cursor = (row + 1, column + 1)
         self.cursor_shown = not start_line & 0x20
+        self.speaker_on = bool(port_61 & 0x03)
+        self.rows = last_row + 1
 
     def text(self):
         return ["".join(glyph(b) for b in row) for row in self.chars]
@@ -159,7 +162,7 @@ def assert_disk_error_end(test, screen, cause):
 class Session(CaseFolder):
     """One run of a program in its own folder, the current drive and directory."""
 
-    def __init__(self, run, number, keys, ahead, program):
+    def __init__(self, run, number, keys, ahead, program, mode):
         self.run, self.number = run, number
         self.drive = DRIVES[number]
         self.dir = os.path.join(run.root, "drive" + self.drive)
@@ -170,6 +173,9 @@ class Session(CaseFolder):
         self.image = None
         with open(os.path.join(self.work, "KEYS.BIN"), "wb") as f:
             f.write(b"".join(key_word(k) for k in keys))
+        if mode:
+            with open(os.path.join(self.work, "MODE.BIN"), "wb") as f:
+                f.write(bytes(mode))
         if ahead:
             if len(ahead) > 15:
                 raise ValueError("the BIOS keyboard buffer holds 15 keys")
@@ -282,9 +288,10 @@ class DosRun:
         self.output = ""
         self.finished = False
 
-    def session(self, keys=(), ahead=(), program=None):
-        """A run of the program (by default CONFIGQX.EXE) in a fresh folder."""
-        s = Session(self, len(self.sessions), keys, ahead, program)
+    def session(self, keys=(), ahead=(), program=None, mode=None):
+        """A run of the program (by default CONFIGQX.EXE) in a fresh folder;
+        `mode`, a video mode and font (see keyfeed.asm), is set before it."""
+        s = Session(self, len(self.sessions), keys, ahead, program, mode)
         self.sessions.append(s)
         return s
 

@@ -8,10 +8,13 @@
 ; folder\KEYS.BIN: keys handed out once the BIOS buffer is empty, each a word
 ;   as INT 16h AH=10h returns it (character in the low byte, scan code in the
 ;   high byte).
+; folder\MODE.BIN (optional): a video mode, and a font (11h 8x14, 12h 8x8,
+;   0 none) loaded after it, set before the program starts.
 ; folder\SCRnnn.BIN: the screen when the program asked for key nnn (decimal,
 ;   from 000): the 4,000 bytes at B800:0000, then cursor column and row, the
-;   cursor's end and start lines, the video mode, the active page and the
-;   INT 16h function that was called.
+;   cursor's end and start lines, the video mode, the active page, the
+;   INT 16h function that was called, port 61h (bits 0 and 1 switch the
+;   speaker on), the rows less one and the columns of the screen.
 ; folder\END.BIN: the same once the program has ended (function byte FFh).
 ; folder\DONE.BIN: return code, termination type (INT 21h AH=4Dh), 1 when the
 ;   keys ran out, keys handed out (word), 1 when the EXEC failed, its error
@@ -32,6 +35,7 @@
 MAX_KEYS        equ     2048
 EMPTY_PEEKS     equ     3000    ; peeks without a key before the keys count as run out
 NAME_ROOM       equ     80
+SCREEN_FILE     equ     4010    ; the cells and what follows them
 
 start:
         mov     sp, stack_top
@@ -41,6 +45,9 @@ start:
         int     21h
 
         call    parse_tail
+        mov     si, name_mode
+        call    make_name
+        call    set_mode
         mov     si, name_ahead
         call    make_name
         call    stuff_ahead
@@ -252,6 +259,24 @@ stuff_ahead:
 .none:
         ret
 
+; Sets the mode and font of MODE.BIN (path made), if there is one.
+set_mode:
+        mov     cx, 2
+        call    read_keys
+        or      ax, ax
+        jz      .none
+        mov     al, [keys]
+        xor     ah, ah
+        int     10h
+        mov     al, [keys + 1]
+        or      al, al
+        jz      .none
+        mov     ah, 11h
+        xor     bl, bl
+        int     10h
+.none:
+        ret
+
 load_keys:
         mov     cx, MAX_KEYS * 2
         call    read_keys
@@ -304,10 +329,17 @@ save_screen:
         stosb
         mov     al, [62h]               ; active page
         stosb
+        inc     di                      ; the function, set above
+        in      al, 61h
+        stosb
+        mov     al, [84h]               ; rows less one
+        stosb
+        mov     al, [4Ah]               ; columns
+        stosb
         pop     es
         pop     ds
         mov     si, screen_copy
-        mov     cx, 4007
+        mov     cx, SCREEN_FILE
         ; falls through
 
 ; Writes CX bytes at SI to the path made.
@@ -483,6 +515,7 @@ keys_ran_out:
 
 ; --- data ----------------------------------------------------------------
 
+name_mode       db      'MODE.BIN', 0
 name_ahead      db      'AHEAD.BIN', 0
 name_keys       db      'KEYS.BIN', 0
 name_screen     db      'SCR000.BIN', 0
@@ -517,5 +550,5 @@ vectors         equ     child_tail + 130
 keys            equ     vectors + 1024
 screen_copy     equ     keys + MAX_KEYS * 2
 trailer         equ     screen_copy + 4000
-stack_bottom    equ     screen_copy + 4008
+stack_bottom    equ     screen_copy + SCREEN_FILE
 stack_top       equ     stack_bottom + 1024

@@ -81,5 +81,22 @@ class MainScreen(unittest.TestCase):
             self.assertEqual(s.files(), [])
 
 
+class ScreenModes(unittest.TestCase):
+    def test_a_screen_of_another_mode_is_set_to_80x25_colour_text(self):
+        # 40 columns (modes 0 and 1), 50 and 28 rows (mode 3 with the 8x8 and
+        # the 8x14 font), graphics (mode 13h).
+        modes = [(0, 0), (1, 0), (3, 0x12), (3, 0x11), (0x13, 0)]
+        with DosRun() as run:
+            sessions = [run.session(keys=["q"], mode=m) for m in modes]
+            run.start()
+            for mode, s in zip(modes, sessions):
+                with self.subTest(mode=mode):
+                    start = s.screens[0]
+                    self.assertEqual((start.mode, start.columns, start.rows), (3, 80, 25))
+                    assert_screen(self, start, START_TEXT, START_COLOURS)
+                    self.assertEqual(s.errorlevel, 0)
+                    assert_quit_screen(self, s.end)
+
+
 if __name__ == "__main__":
     unittest.main()

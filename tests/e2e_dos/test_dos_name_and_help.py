@@ -36,7 +36,8 @@ class NameEntry(unittest.TestCase):
 
     def test_backspace_erases_and_refused_keys_change_nothing(self):
         # The tone of a refused key is the PC speaker, which DOSBox runs
-        # without sound here: the host tests of the DOS console hear it.
+        # without sound here: the host tests of the DOS console hear it; here
+        # the speaker's gate (port 61h) is seen switched off again.
         with DosRun() as run:
             s = run.session(keys=["1", "a", "b", "BSpace", "C-h", "BSpace", "Enter", "!", "Up",
                                   "F1", "z", "Enter", "q"])
@@ -49,6 +50,9 @@ class NameEntry(unittest.TestCase):
             for n in range(5, 11):
                 self.assertEqual(name_field(screens[n]), (EMPTY_NAME_FIELD, (5, 47)), n)
                 self.assertEqual(screens[n].text(), screens[5].text())
+            # Each of those keys sounded the tone; the speaker is off again.
+            self.assertEqual([screen.speaker_on for screen in screens + [s.end]],
+                             [False] * (len(screens) + 1))
             self.assertEqual(name_field(screens[11]), ("Z" + EMPTY_NAME_FIELD[1:], (5, 48)))
             self.assertEqual(screens[12].text()[4][46:55], "Z        ")
             self.assertEqual(s.errorlevel, 0)

@@ -53,6 +53,17 @@ class Keyfeed(unittest.TestCase):
             self.assertEqual(s.end.mode, 3)
             self.assertEqual(s.end.page, 0)
 
+    def test_video_mode_and_font_set_before_the_program(self):
+        with DosRun() as run:
+            run.add_tool("keyecho.asm", "KEYECHO.COM")
+            modes = [(1, 0), (3, 0x12), (3, 0x11)]
+            sessions = [run.session(keys=["q"], program="D:\\KEYECHO.COM", mode=m)
+                        for m in modes]
+            run.start()
+            shapes = [(s.screens[0].mode, s.screens[0].columns, s.screens[0].rows)
+                      for s in sessions]
+            self.assertEqual(shapes, [(1, 40, 25), (3, 80, 50), (3, 80, 28)])
+
     def test_errorlevels_and_a_program_that_runs_out_of_keys(self):
         with DosRun() as run:
             run.add_tool("keyecho.asm", "KEYECHO.COM")
