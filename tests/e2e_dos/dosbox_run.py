@@ -171,6 +171,7 @@ class Session(CaseFolder):
         os.mkdir(self.work)
         self.program = program
         self.image = None
+        self.cdrom = False
         with open(os.path.join(self.work, "KEYS.BIN"), "wb") as f:
             f.write(b"".join(key_word(k) for k in keys))
         if mode:
@@ -195,6 +196,10 @@ class Session(CaseFolder):
             mtools("mcopy", "-i", self.image, source, "::" + name)
         for name in read_only:
             mtools("mattrib", "-i", self.image, "+r", "::" + name)
+
+    def use_cdrom(self):
+        """The session's folder is mounted as a CD-ROM drive: DOS may read it, not write it."""
+        self.cdrom = True
 
     def floppy_files(self):
         out = mtools("mdir", "-i", self.image, "-b", "::/").decode("ascii")
@@ -343,7 +348,7 @@ class DosRun:
             if s.image:
                 mounts.append(f'imgmount {s.drive} "{s.image}" -t floppy')
             else:
-                mounts.append(f'mount {s.drive} "{s.dir}"')
+                mounts.append(f'mount {s.drive} "{s.dir}"' + (" -t cdrom" if s.cdrom else ""))
         return f"""[sdl]
 fullscreen=false
 output=surface

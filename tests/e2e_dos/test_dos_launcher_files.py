@@ -24,6 +24,9 @@ class LauncherFiles(unittest.TestCase):
             assert_saved_screen(self, s.end, "QXS.BAT")
             self.assertEqual(s.files(), ["QXS.BAT"])
 
+    # A full disk is left to the host tests of the DOS file calls: DOSBox
+    # 0.74's FAT image driver reports a write on a full disk as complete,
+    # gives the file no cluster and puts the bytes over the root folder.
     def test_disk_errors_end_with_errorlevel_1_and_leave_the_files(self):
         with DosRun() as run:
             folder = run.session()
@@ -32,13 +35,19 @@ class LauncherFiles(unittest.TestCase):
             empty.write_file("QXS.BAT", b"")
             read_only = run.session(keys=["9", "s"])
             read_only.use_floppy({"QXS.BAT": b"qx-terr b\r\n"}, read_only=["QXS.BAT"])
+            # A drive that takes no writes at all, with and without the file.
+            locked = run.session(keys=["9", "s"])
+            locked.write_file("QXS.BAT", b"qx-terr b\r\n")
+            locked.use_cdrom()
+            locked_new = run.session(keys=["s"])
+            locked_new.use_cdrom()
             # Names DOS (here DOSBox) takes for devices: nothing may be read
             # from them or written to them.
             devices = {name: run.session(keys=["1", *name, "Enter"])
                        for name in ("LPT1", "PRN", "NUL", "CON")}
             run.start()
 
-            for s in [folder, empty, read_only, *devices.values()]:
+            for s in [folder, empty, read_only, locked, locked_new, *devices.values()]:
                 with self.subTest(session=s.number):
                     self.assertEqual(s.errorlevel, 1)
                     self.assertEqual(s.vectors_left_changed, [])
@@ -50,7 +59,9 @@ class LauncherFiles(unittest.TestCase):
             self.assertEqual(read_only.files(), ["QXS.BAT"])
             # The main screen stays under the message (one row up, as above).
             self.assertEqual(read_only.end.text()[13], START_TEXT[14])
-            causes = [(folder, "read QXS.BAT"), (read_only, "write QXS.BAT")]
+            self.assertEqual(locked.read_file("QXS.BAT"), b"qx-terr b\r\n")
+            causes = [(folder, "read QXS.BAT"), (read_only, "write QXS.BAT"),
+                      (locked, "write QXS.BAT"), (locked_new, "write QXS.BAT")]
             causes += [(s, f"read {name}.BAT") for name, s in devices.items()]
             for s, what in causes:
                 with self.subTest(session=s.number, what=what):
@@ -59,7 +70,8 @@ class LauncherFiles(unittest.TestCase):
                     prefix = f"configqx: cannot {what}: "
                     self.assertTrue(cause.startswith(prefix) and len(cause) > len(prefix), cause)
                     assert_disk_error_end(self, s.end, cause)
-                    self.assertEqual(s.files(), [] if s in devices.values() else ["QXS.BAT"])
+                    made = [] if s in [locked_new, *devices.values()] else ["QXS.BAT"]
+                    self.assertEqual(s.files(), made)
 
     def test_keys_typed_ahead_are_read_in_order(self):
         with DosRun() as run:
