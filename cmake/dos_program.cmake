@@ -33,3 +33,23 @@ add_custom_command(TARGET configqx POST_BUILD
     COMMAND objcopy -O binary $<TARGET_FILE:configqx> ${CMAKE_BINARY_DIR}/CONFIGQX.EXE
     BYPRODUCTS ${CMAKE_BINARY_DIR}/CONFIGQX.EXE
     COMMENT "CONFIGQX.EXE")
+
+# The DOS ZIP: the program, README.TXT and LICENSE.TXT (8.3 names, code
+# page 437, CR LF) at the top of the archive, as DOS users expect one.
+set(dos_zip ${CMAKE_BINARY_DIR}/configqx-${PROJECT_VERSION}-dos.zip)
+set(zip_files ${CMAKE_BINARY_DIR}/zip)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_custom_command(OUTPUT ${dos_zip}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${zip_files}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/CONFIGQX.EXE ${zip_files}/CONFIGQX.EXE
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/dos-text
+            ${PROJECT_SOURCE_DIR}/README.md ${zip_files}/README.TXT
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/dos-text
+            ${PROJECT_SOURCE_DIR}/LICENSE ${zip_files}/LICENSE.TXT
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${dos_zip}
+    COMMAND ${CMAKE_COMMAND} -E chdir ${zip_files}
+            ${CMAKE_COMMAND} -E tar cf ${dos_zip} --format=zip CONFIGQX.EXE README.TXT LICENSE.TXT
+    DEPENDS configqx ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+            ${PROJECT_SOURCE_DIR}/scripts/dos-text
+    COMMENT "configqx-${PROJECT_VERSION}-dos.zip")
+add_custom_target(dos_zip ALL DEPENDS ${dos_zip})

@@ -40,6 +40,39 @@ install(FILES ${package_files}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR}
 install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
         RENAME configqx COMPONENT debian EXCLUDE_FROM_ALL)
 
+# CONFIGQX.EXE, the DOS program, for copying into an emulator's drive: built
+# by the dos preset's toolchain inside this build where the compiler can
+# make 16-bit code (g++-12-multilib and nasm), and installed beside the
+# program's other data.
+set(dos_default OFF)
+if(NOT CMAKE_CROSSCOMPILING AND CMAKE_HOST_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
+    find_program(CONFIGQX_NASM nasm)
+    find_program(CONFIGQX_GXX12 g++-12)
+    if(CONFIGQX_NASM AND CONFIGQX_GXX12)
+        execute_process(COMMAND ${CONFIGQX_GXX12} -m16 -ffreestanding -std=c++20 -fsyntax-only
+                                -x c++ -include string -include optional /dev/null
+                        RESULT_VARIABLE sixteen_bit OUTPUT_QUIET ERROR_QUIET)
+        if(sixteen_bit EQUAL 0)
+            set(dos_default ON)
+        endif()
+    endif()
+endif()
+option(CONFIGQX_DOS_PROGRAM "Build CONFIGQX.EXE too and install it in share/configqx" ${dos_default})
+if(CONFIGQX_DOS_PROGRAM)
+    include(ExternalProject)
+    ExternalProject_Add(dos_program
+        SOURCE_DIR ${PROJECT_SOURCE_DIR}
+        BINARY_DIR ${CMAKE_BINARY_DIR}/dos
+        CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/toolchains/dos-real-mode.cmake
+                   -DCMAKE_BUILD_TYPE=MinSizeRel -DCONFIGQX_TESTS=OFF
+                   -DCONFIGQX_WERROR=${CONFIGQX_WERROR}
+        BUILD_ALWAYS ON
+        INSTALL_COMMAND ""
+        BUILD_BYPRODUCTS ${CMAKE_BINARY_DIR}/dos/CONFIGQX.EXE)
+    install(FILES ${CMAKE_BINARY_DIR}/dos/CONFIGQX.EXE
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/configqx COMPONENT program)
+endif()
+
 set(CPACK_GENERATOR DEB)
 # One package of the program and the package's own files.
 set(CPACK_COMPONENTS_ALL program debian)

@@ -276,12 +276,12 @@ std::optional<std::vector<std::string>> DosSysCalls::list_directory(int) {
     dta.ax = 0x1A00;  // the disk transfer area the search fills
     dta.ds_dx = &found;
     machine_.interrupt(vector::kDos, dta);
-    static constexpr char kPattern[] = "*.*";
+    const std::string pattern = temp_name_pattern();
     std::vector<std::string> names;
     Registers regs;
     regs.ax = 0x4E00;
     regs.cx = kHidden | kSystem | kDirectoryBit;
-    regs.ds_dx = kPattern;
+    regs.ds_dx = pattern.c_str();
     for (bool more = dos(regs); more;) {
         found.name[sizeof found.name - 1] = '\0';
         const std::string name(found.name);

@@ -73,6 +73,10 @@ std::optional<std::string> find_dos_entry(SysCalls& sys, int folder, const std::
 #endif
 }
 
+std::string temp_name_pattern() {
+    return std::string(kTempPrefix) + std::string(kTempRandom, '?') + std::string(kTempSuffix);
+}
+
 bool is_temp_name(std::string_view name) {
     if (name.size() != kTempPrefix.size() + kTempRandom + kTempSuffix.size()) return false;
     if (!name.starts_with(kTempPrefix) || !name.ends_with(kTempSuffix)) return false;

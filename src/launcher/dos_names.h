@@ -24,6 +24,9 @@ std::optional<std::string> find_dos_entry(SysCalls& sys, int folder, const std::
 // launcher file can have.
 std::string temp_name(SysCalls& sys);
 
+// The pattern of temp_name() as DOS searches a folder for it: "~CQ?????.TMP".
+std::string temp_name_pattern();
+
 // Whether `name` is spelt as temp_name() spells its names: upper case, of
 // its own characters.
 bool is_temp_name(std::string_view name);

@@ -112,6 +112,17 @@ TEST(DosFiles, DosErrorsKeepTheirMeaningForTheSaveAndTheirWords) {
     EXPECT_EQ(errno, EACCES);
 }
 
+TEST(DosFiles, AFolderIsListedForTheTemporaryFilesAloneHoweverManyFilesItHolds) {
+    FakeMachine pc;
+    for (int i = 0; i < 3000; ++i) pc.files["DATA" + std::to_string(i) + ".QXC"] = {"x", 0};
+    pc.files["~CQ12AB3.TMP"] = {"qx-terr\r\n", 0};
+    pc.files["~CQ1.TMP"] = {"", 0};
+    DosSysCalls sys(pc);
+    auto names = sys.list_directory(kCurrentFolder);
+    ASSERT_TRUE(names);
+    EXPECT_EQ(*names, std::vector<std::string>{"~CQ12AB3.TMP"});
+}
+
 TEST(DosFiles, TheLineIsCommittedWithAH68hOrWithADuplicateBeforeDos33) {
     for (bool old_dos : {false, true}) {
         FakeMachine pc;

@@ -12,6 +12,16 @@ std::string upper(std::string name) {
     return name;
 }
 
+// DOS's search pattern: '?' stands for any one character.
+bool matches(const std::string& pattern, const std::string& name) {
+    if (pattern == "*.*") return true;
+    if (pattern.size() != name.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (pattern[i] != '?' && pattern[i] != name[i]) return false;
+    }
+    return true;
+}
+
 std::string stem(const std::string& name) {
     return name.substr(0, name.find('.'));
 }
@@ -258,7 +268,9 @@ void FakeMachine::dos(Registers& regs) {
         case 0x4F: {
             if (function == 0x4E) {
                 found_.clear();
-                for (const auto& [file, _] : files) found_.push_back(file);
+                for (const auto& [file, _] : files) {
+                    if (matches(key, file)) found_.push_back(file);
+                }
                 next_found_ = 0;
             }
             if (next_found_ >= found_.size()) return fail(regs, 0x12);
