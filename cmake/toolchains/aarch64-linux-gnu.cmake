@@ -9,7 +9,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# Linked statically, so that the emulator needs no -L prefix: it would turn
+# every absolute name that also exists under the prefix ("/" itself among
+# them) into the one under the prefix, and the tests walk from "/".
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 find_program(CONFIGQX_QEMU_AARCH64 NAMES qemu-aarch64-static qemu-aarch64)
 if(CONFIGQX_QEMU_AARCH64)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${CONFIGQX_QEMU_AARCH64} -L /usr/aarch64-linux-gnu)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${CONFIGQX_QEMU_AARCH64})
 endif()
