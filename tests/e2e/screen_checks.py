@@ -33,6 +33,12 @@ def assert_screen(test, session, texts, colours=None, rows=24):
             test.assertIn(bg, session.black_backgrounds, f"background at row {r + 1} column {c + 1}")
 
 
+def wait_for_help_page(test, session, page):
+    """Help page `page` (1 to 3) drawn in full, cell for cell and colour for colour."""
+    session.wait_for(lambda x: x.text()[:24] == HELP_TEXTS[page - 1], what=f"help page {page}")
+    assert_screen(test, session, HELP_TEXTS[page - 1], HELP_COLOURS[page - 1])
+
+
 def assert_disk_error_screen(test, text, cause):
     """DISK ERROR over the main screen, and below the frame the line saying why."""
     test.assertEqual(text[22], "║ DISK ERROR" + " " * 67 + "║")

@@ -1,8 +1,8 @@
 import os
 import unittest
 
-from screen_checks import (EMPTY_NAME_FIELD, FILES_FOLDER, HELP_COLOURS, HELP_TEXTS, SAVED,
-                           START_COLOURS, START_TEXT, assert_screen, with_value)
+from screen_checks import (EMPTY_NAME_FIELD, FILES_FOLDER, SAVED, START_COLOURS, START_TEXT,
+                           assert_screen, wait_for_help_page, with_value)
 from tmux_session import Session
 
 
@@ -25,24 +25,20 @@ class NameEntry(unittest.TestCase):
 
 
 class Help(unittest.TestCase):
-    def wait_for_page(self, s, page):
-        s.wait_for(lambda x: x.text()[:24] == HELP_TEXTS[page - 1], what=f"help page {page}")
-        assert_screen(self, s, HELP_TEXTS[page - 1], HELP_COLOURS[page - 1])
-
     def test_walk_through_the_three_pages_and_back(self):
         with Session() as s:
             s.wait_ready()
             s.send("2", "H")
-            self.wait_for_page(s, 1)
+            wait_for_help_page(self, s, 1)
             s.send("h")
-            self.wait_for_page(s, 2)
+            wait_for_help_page(self, s, 2)
             s.send("Up", "NPage", "q", "S")  # ignored on a help page
             s.send("H")
-            self.wait_for_page(s, 3)
+            wait_for_help_page(self, s, 3)
             s.send("H")
-            self.wait_for_page(s, 1)
+            wait_for_help_page(self, s, 1)
             s.send("h")
-            self.wait_for_page(s, 2)
+            wait_for_help_page(self, s, 2)
             s.send("Escape")
             s.wait_ready()
             s.wait_for(lambda x: "HELP" not in x.text()[3], what="main screen")

@@ -9,7 +9,7 @@ from wine_session import WINDOWS_FOLDER, WineSession
 from test_fat_volume import IN_CI, FatVolume
 
 from screen_checks import (START_COLOURS, START_TEXT, assert_disk_error_screen, assert_screen,
-                           with_value)
+                           wait_for_help_page, with_value)
 
 
 class Screen(unittest.TestCase):
@@ -42,13 +42,11 @@ class Screen(unittest.TestCase):
         with WineSession() as s:
             s.wait_ready()
             s.send("H")
-            s.wait_for_text(4, ">> HELP SCREEN #1 <<")
-            self.assertIn("Press <Esc> when done, or <H> for next screen.", s.text()[22])
+            wait_for_help_page(self, s, 1)
             s.send("Up", "q", "S", "h")  # only H turns the page
-            s.wait_for_text(4, ">> HELP SCREEN #2 <<")
+            wait_for_help_page(self, s, 2)
             s.send("H")
-            s.wait_for_text(4, ">> HELP SCREEN #3 <<")
-            self.assertIn("Press <Esc> when done, or <H> for first screen.", s.text()[22])
+            wait_for_help_page(self, s, 3)
             s.send("Escape")
             s.wait_for(lambda x: "HELP" not in x.text()[3] and "SELECT ONE" in x.text()[21],
                        what="main screen")
