@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/colours.h"
+#include "console/keys.h"
 #include "windows/console_keys.h"
 
 namespace configqx {
@@ -22,6 +23,15 @@ constexpr WORD kBlankAttributes = colour::kNormal;
 constexpr double kMsPerTick = 1000.0 / 18.2;
 // Keys held down arrive as one event with a repeat count.
 constexpr int kMaxRepeat = 64;
+// A paste comes into the input buffer at once, as many key presses as it
+// has characters, where a typist's keys come one at a time, each read
+// before the next is pressed: keys read together, two or more of them with
+// a character, are a paste. (The console has a terminal-sequence input
+// that can mark a paste only in some hosts and only for a program that
+// reads every key as a sequence; the burst is there in every console.)
+constexpr int kPasteCharacters = 2;
+// A long paste comes in pieces, each a moment after the last.
+constexpr DWORD kPasteGapMs = 20;
 #ifndef ENABLE_VIRTUAL_TERMINAL_INPUT
 constexpr DWORD ENABLE_VIRTUAL_TERMINAL_INPUT = 0x0200;
 #endif
@@ -138,44 +148,64 @@ std::optional<std::string> WindowsConsole::read_key(Cursor cursor, int timeout_m
         paint(cursor_visible);
         const ULONGLONG now = GetTickCount64();
         if (!wait_for_ever && now >= give_up) return std::nullopt;
-        wait_for_input(wait_for_ever ? INFINITE : static_cast<DWORD>(give_up - now));
+        if (wait_for_input(wait_for_ever ? INFINITE : static_cast<DWORD>(give_up - now))) {
+            read_input();
+        }
     }
 }
 
-void WindowsConsole::wait_for_input(DWORD timeout_ms) {
+bool WindowsConsole::wait_for_input(DWORD timeout_ms) {
     HANDLE handles[2] = {control_.wake_event(), input_};
     const DWORD woken = WaitForMultipleObjects(2, handles, FALSE, timeout_ms);
     if (auto sig = control_.take()) throw Interrupted{*sig};
     if (woken == WAIT_FAILED) throw Interrupted{kHangUp};  // the console is gone
-    if (woken == WAIT_OBJECT_0 + 1) read_input();
+    return woken == WAIT_OBJECT_0 + 1;
 }
 
 void WindowsConsole::read_input() {
-    DWORD waiting = 0;
-    if (!GetNumberOfConsoleInputEvents(input_, &waiting)) throw Interrupted{kHangUp};
-    if (waiting == 0) return;
-    INPUT_RECORD records[64];
-    DWORD count = 0;
-    if (!ReadConsoleInputW(input_, records, std::min<DWORD>(waiting, 64), &count)) {
-        throw Interrupted{kHangUp};
+    std::vector<std::string> keys;
+    if (read_waiting(keys) < kPasteCharacters) {
+        keys_.insert(keys_.end(), keys.begin(), keys.end());
+        return;
     }
-    for (DWORD i = 0; i < count; ++i) {
-        const INPUT_RECORD& record = records[i];
-        if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
-            // The window moved or changed size: paint it all afresh at its
-            // top left.
-            CONSOLE_SCREEN_BUFFER_INFO info{};
-            if (GetConsoleScreenBufferInfo(output_, &info)) {
-                origin_ = {info.srWindow.Left, info.srWindow.Top};
-            }
-            clear_pending_ = true;
-            continue;
+    // The rest of a long paste follows within moments.
+    while (wait_for_input(kPasteGapMs)) read_waiting(keys);
+    keys_.emplace_back(keyboard::kPasteStart);
+    keys_.insert(keys_.end(), keys.begin(), keys.end());
+    keys_.emplace_back(keyboard::kPasteEnd);
+}
+
+int WindowsConsole::read_waiting(std::vector<std::string>& keys) {
+    int characters = 0;
+    for (;;) {
+        DWORD waiting = 0;
+        if (!GetNumberOfConsoleInputEvents(input_, &waiting)) throw Interrupted{kHangUp};
+        if (waiting == 0) return characters;
+        INPUT_RECORD records[64];
+        DWORD count = 0;
+        if (!ReadConsoleInputW(input_, records, std::min<DWORD>(waiting, 64), &count)) {
+            throw Interrupted{kHangUp};
         }
-        if (record.EventType != KEY_EVENT) continue;
-        auto key = console_key_text(plain_event(record.Event.KeyEvent));
-        if (!key) continue;
-        const int repeat = std::clamp<int>(record.Event.KeyEvent.wRepeatCount, 1, kMaxRepeat);
-        for (int r = 0; r < repeat; ++r) keys_.push_back(*key);
+        for (DWORD i = 0; i < count; ++i) {
+            const INPUT_RECORD& record = records[i];
+            if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+                // The window moved or changed size: paint it all afresh at
+                // its top left.
+                CONSOLE_SCREEN_BUFFER_INFO info{};
+                if (GetConsoleScreenBufferInfo(output_, &info)) {
+                    origin_ = {info.srWindow.Left, info.srWindow.Top};
+                }
+                clear_pending_ = true;
+                continue;
+            }
+            if (record.EventType != KEY_EVENT) continue;
+            auto key = console_key_text(plain_event(record.Event.KeyEvent));
+            if (!key) continue;
+            // A key held down is one press, however often it repeats.
+            if (key->front() != '\0') ++characters;
+            const int repeat = std::clamp<int>(record.Event.KeyEvent.wRepeatCount, 1, kMaxRepeat);
+            for (int r = 0; r < repeat; ++r) keys.push_back(*key);
+        }
     }
 }
 

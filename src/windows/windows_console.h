@@ -43,7 +43,8 @@ class ControlEvents {
 // The console of a Windows console window (or Windows Terminal): the
 // screen model painted with WriteConsoleOutputW over the rectangle that
 // changed, at the top left of the visible window, keys read with
-// ReadConsoleInputW, tones played with Beep. No second screen buffer: what
+// ReadConsoleInputW (a paste told from typing as the burst of keys it comes
+// as), tones played with Beep. No second screen buffer: what
 // the program showed stays in the window after the end.
 class WindowsConsole : public ModelConsole {
   public:
@@ -68,8 +69,14 @@ class WindowsConsole : public ModelConsole {
     void clear_window();
     void place_cursor(int row, int col);
     void show_cursor(bool visible);
-    void wait_for_input(DWORD timeout_ms);
+    // Waits at most `timeout_ms` for input; true when some came. Ends the
+    // wait with Interrupted on a control event.
+    bool wait_for_input(DWORD timeout_ms);
+    // Reads what the console holds as keys, a paste between the paste marks.
     void read_input();
+    // Reads every event waiting now, its keys onto `keys`; gives how many
+    // key presses with a character were among them.
+    int read_waiting(std::vector<std::string>& keys);
     void restore();
 
     HANDLE input_;

@@ -54,6 +54,26 @@ class Screen(unittest.TestCase):
             s.send("Q")
             self.assertEqual(s.wait_for_exit(), 0)
 
+    # The keys of a paste come at once: at the command wait they are one key
+    # and no command; in the name field they are typed.
+    def test_a_paste_is_no_command_and_is_typed_in_the_name_field(self):
+        with WineSession() as s:
+            s.wait_ready()
+            s.paste("2s9qh")
+            s.send("6")
+            s.wait_for_text(10, "EGA")
+            assert_screen(self, s, *with_value(START_TEXT, START_COLOURS, 10, "EGA"))
+            s.send("1")
+            s.wait_for_text(5, "████████")
+            s.paste("ab-1")
+            s.wait_for(lambda x: x.text()[4][46:51] == "AB-1█", what="the pasted name")
+            s.send("Enter")
+            s.wait_for(lambda x: x.text()[4][46:55] == "AB-1     " and "SELECT" in x.text()[21],
+                       what="the new name")
+            s.send("q")
+            self.assertEqual(s.wait_for_exit(), 0)
+            self.assertEqual(os.listdir(s.dir), [])
+
     def test_console_smaller_than_80x24_is_refused_with_status_2(self):
         with WineSession(width=79, height=24) as s:
             self.assertEqual(s.wait_for_exit(), 2)

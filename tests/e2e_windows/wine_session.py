@@ -4,6 +4,7 @@ the harness of the Unix end-to-end tests."""
 import os
 import shlex
 import sys
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
 
@@ -15,6 +16,9 @@ PREFIX = os.path.abspath(os.environ.get("CONFIGQX_WINE_PREFIX", "build-windows/w
 
 # Wine takes a second or more to start a program, more on a busy machine.
 START_TIMEOUT = 60.0
+# A typist's keys come one at a time, each read before the next; keys that
+# reach the console together are a paste there.
+TYPING_PAUSE = 0.2
 # The Windows folder of the prefix, as the Windows side names it C:\windows.
 WINDOWS_FOLDER = os.path.join(PREFIX, "drive_c", "windows")
 TIMEOUT = 15.0
@@ -29,6 +33,25 @@ class WineSession(Session):
     def __init__(self, width=80, height=25, args="", cwd=None):
         command = " ".join(shlex.quote(p) for p in (WINE_RUN, PREFIX, EXE)) + " " + args
         super().__init__(width=width, height=height, command=command, cwd=cwd)
+        self._last_sent = 0.0
+
+    def send(self, *keys):
+        """Types `keys` one at a time."""
+        for key in keys:
+            self._pause()
+            super().send(key)
+
+    def paste(self, text):
+        """Sends `text` all at once, as a terminal sends a paste."""
+        self._pause()
+        self.send_literal(text)
+
+    def _pause(self):
+        """Waits until the last keys sent are a typist's pause ago."""
+        since = time.monotonic() - self._last_sent
+        if since < TYPING_PAUSE:
+            time.sleep(TYPING_PAUSE - since)
+        self._last_sent = time.monotonic()
 
     def wait_ready(self):
         self.wait_for_text(22, "SELECT ONE", timeout=START_TIMEOUT)

@@ -8,9 +8,11 @@
 
 #include <atomic>
 #include <csignal>
+#include <cwctype>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/screen_text.h"
 
@@ -52,9 +54,13 @@ class WindowsConsoleTest : public ::testing::Test {
     }
 
     void type(std::initializer_list<INPUT_RECORD> records) {
+        type(std::vector<INPUT_RECORD>(records));
+    }
+    // All at once, as one write into the input buffer.
+    void type(const std::vector<INPUT_RECORD>& records) {
         DWORD written = 0;
         ASSERT_TRUE(
-            WriteConsoleInputW(in_, records.begin(), static_cast<DWORD>(records.size()), &written));
+            WriteConsoleInputW(in_, records.data(), static_cast<DWORD>(records.size()), &written));
         ASSERT_EQ(written, records.size());
     }
     // The cell at a 1-based position of the window the console paints in.
@@ -82,18 +88,69 @@ class WindowsConsoleTest : public ::testing::Test {
     COORD origin_{0, 0};
 };
 
+// Typed keys, each read before the next comes, as a typist's keys are.
 TEST_F(WindowsConsoleTest, KeysFromTheInputBufferBecomeKeyTexts) {
     WindowsConsole console(in_, out_);
-    type({key_event('Q', L'q'), key_event('Q', L'q', false), key_event(VK_UP, 0),
-          key_event(VK_F1, 0), key_event(VK_ESCAPE, L'\x1b'), key_event(VK_SHIFT, 0),
-          key_event('4', L'4', true, 3), key_event(VK_RETURN, L'\r')});
+    type({key_event('Q', L'q'), key_event('Q', L'q', false)});
     EXPECT_EQ(console.poll_key(), "q");
+    type({key_event(VK_UP, 0), key_event(VK_F1, 0)});  // no characters: no paste
     EXPECT_EQ(console.poll_key(), std::string("\0H", 2));
     EXPECT_EQ(console.poll_key(), std::string("\0;", 2));
+    type({key_event(VK_ESCAPE, L'\x1b')});
     EXPECT_EQ(console.wait_key(), '\x1b');
+    type({key_event(VK_SHIFT, 0), key_event('4', L'4', true, 3)});
     for (int i = 0; i < 3; ++i) EXPECT_EQ(console.wait_key(), '4');  // a held key repeats
+    type({key_event(VK_RETURN, L'\r')});
     EXPECT_EQ(console.wait_key(), '\r');
     EXPECT_EQ(console.poll_key(), "");  // nothing waits: it returns
+}
+
+// The key events of `text` as the console puts a paste into the input
+// buffer: a press and a release for each character, all at once.
+std::vector<INPUT_RECORD> pasted(std::wstring_view text) {
+    std::vector<INPUT_RECORD> records;
+    for (wchar_t ch : text) {
+        const WORD vk = ch == L'\r' ? VK_RETURN : static_cast<WORD>(towupper(ch));
+        records.push_back(key_event(vk, ch));
+        records.push_back(key_event(vk, ch, false));
+    }
+    return records;
+}
+
+// A paste is never a command: at the command wait (and on a help page,
+// which waits the same way) all of it is one key without a character;
+// what is typed after it counts again.
+TEST_F(WindowsConsoleTest, APasteIsOneKeyWithoutACharacterWhereACommandIsAwaited) {
+    WindowsConsole console(in_, out_);
+    type(pasted(L"s2q\rhQ"));
+    EXPECT_EQ(console.wait_key(), '\0');
+    type({key_event('7', L'7')});
+    EXPECT_EQ(console.wait_key(), '7');
+    EXPECT_EQ(console.poll_key(), "");
+}
+
+// In the name field a paste is typed, character by character, with no mark.
+TEST_F(WindowsConsoleTest, APasteIsTypedCharacterByCharacterInTheNameField) {
+    WindowsConsole console(in_, out_);
+    type(pasted(L"ab-1"));
+    for (const char* key : {"a", "b", "-", "1"}) EXPECT_EQ(console.poll_key(), key);
+    EXPECT_EQ(console.poll_key(), "");
+}
+
+// A long paste reaches the buffer in pieces, a moment apart: it is still one
+// paste, and no piece of it, however short, counts as typed.
+TEST_F(WindowsConsoleTest, APasteThatComesInPiecesIsOnePaste) {
+    WindowsConsole console(in_, out_);
+    type(pasted(L"qx-terr "));
+    std::thread rest([&] {
+        Sleep(2);
+        type(pasted(L"s"));
+    });
+    EXPECT_EQ(console.wait_key(), '\0');
+    rest.join();
+    EXPECT_EQ(console.poll_key(), "");
+    type(pasted(L"S"));  // one character alone is a key typed
+    EXPECT_EQ(console.wait_key(), 'S');
 }
 
 TEST_F(WindowsConsoleTest, PaintsTheModelWithColoursCursorAndVisibility) {
