@@ -88,54 +88,64 @@ std::string listing(const std::filesystem::path& folder) {
     return out;
 }
 
-// The user's QXS.BAT leads to shared/evd/QXS.BAT; evd is a folder of the
-// neighbour's in the shared folder, swapped in a loop with evl, the
-// neighbour's link to the user's folder "victim". A save may succeed (in
-// evd) or fail (a link of another in a shared folder), but never reaches
-// the victim's file, nor leaves a temporary file beside it.
+// The user's QXS.BAT leads to shared/evd/<way>QXS.BAT; evd is a folder of
+// the neighbour's in the shared folder, swapped in a loop with evl, the
+// neighbour's link to the user's folder "victim" (so that the save's folder
+// is evd itself, or one below it). A save may succeed (in the neighbour's
+// folder) or fail (a link of another in a shared folder, or a folder that
+// became a link as it was opened), but never reaches the victim's file,
+// nor leaves a temporary file beside it.
 TEST(LauncherSaveRace, ANeighbourSwappingAFolderForALinkNeverReachesTheUsersOtherFile) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "needs root, to run the neighbour as another user (nobody)";
     }
-    TempDirectory dir;
-    const auto victim = dir.path() / "victim";
-    const auto shared = dir.path() / "shared";
-    ASSERT_TRUE(std::filesystem::create_directory(victim));
-    dir.write("victim/QXS.BAT", kPrecious);
-    ASSERT_TRUE(std::filesystem::create_directory(shared));
-    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
-    ASSERT_TRUE(std::filesystem::create_directory(shared / "evd"));
-    dir.write("shared/evd/QXS.BAT", "qx-terr a\r\n");
-    ASSERT_EQ(::chown((shared / "evd").c_str(), kNobody, kNobody), 0);
-    ASSERT_EQ(::chown((shared / "evd/QXS.BAT").c_str(), kNobody, kNobody), 0);
-    ASSERT_EQ(::symlink(victim.c_str(), (shared / "evl").c_str()), 0);
-    ASSERT_EQ(::lchown((shared / "evl").c_str(), kNobody, kNobody), 0);
-    ASSERT_EQ(::symlink("shared/evd/QXS.BAT", "QXS.BAT"), 0);
+    for (const std::string way : {"", "deep/"}) {
+        SCOPED_TRACE(way.empty() ? "the save's folder swapped" : "a folder on the way swapped");
+        TempDirectory dir;
+        const auto victim = dir.path() / "victim" / way;
+        const auto shared = dir.path() / "shared";
+        ASSERT_TRUE(std::filesystem::create_directories(victim));
+        dir.write("victim/" + way + "QXS.BAT", kPrecious);
+        ASSERT_TRUE(std::filesystem::create_directory(shared));
+        ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+        const auto theirs = shared / "evd" / way;
+        ASSERT_TRUE(std::filesystem::create_directories(theirs));
+        dir.write("shared/evd/" + way + "QXS.BAT", "qx-terr a\r\n");
+        for (const auto& made : {shared / "evd", theirs, theirs / "QXS.BAT"}) {
+            ASSERT_EQ(::chown(made.c_str(), kNobody, kNobody), 0);
+        }
+        ASSERT_EQ(::symlink((dir.path() / "victim").c_str(), (shared / "evl").c_str()), 0);
+        ASSERT_EQ(::lchown((shared / "evl").c_str(), kNobody, kNobody), 0);
+        ASSERT_EQ(::symlink(("shared/evd/" + way + "QXS.BAT").c_str(), "QXS.BAT"), 0);
 
-    SharedCount swaps;
-    ASSERT_NE(swaps.get(), nullptr);
-    Swapper neighbour(shared, swaps.get());
-    ASSERT_TRUE(neighbour.started());
-    const auto start = std::chrono::steady_clock::now();
-    while (swaps.get()->load() == 0 && std::chrono::steady_clock::now() - start < kMostTime) {
-        ASSERT_TRUE(neighbour.running()) << "the neighbour could not swap";
-        ::usleep(1000);
-    }
-    ASSERT_GT(swaps.get()->load(), 0) << "the neighbour never swapped";
+        SharedCount swaps;
+        ASSERT_NE(swaps.get(), nullptr);
+        Swapper neighbour(shared, swaps.get());
+        ASSERT_TRUE(neighbour.started());
+        const auto start = std::chrono::steady_clock::now();
+        while (swaps.get()->load() == 0 && std::chrono::steady_clock::now() - start < kMostTime) {
+            ASSERT_TRUE(neighbour.running()) << "the neighbour could not swap";
+            ::usleep(1000);
+        }
+        ASSERT_GT(swaps.get()->load(), 0) << "the neighbour never swapped";
 
-    int saved = 0;
-    int refused = 0;
-    PosixSysCalls sys;
-    for (int run = 0; run < kRuns && std::chrono::steady_clock::now() - start < kMostTime; ++run) {
-        LaunchConfig config = testing::config_from_bits(static_cast<std::uint8_t>(run));
-        (save_launcher(config, sys) ? saved : refused) += 1;
-        ASSERT_EQ(dir.read("victim/QXS.BAT"), kPrecious) << "after run " << run;
-        ASSERT_EQ(listing(victim), "QXS.BAT") << "after run " << run;
+        int saved = 0;
+        int refused = 0;
+        PosixSysCalls sys;
+        for (int run = 0; run < kRuns && std::chrono::steady_clock::now() - start < kMostTime;
+             ++run) {
+            LaunchConfig config = testing::config_from_bits(static_cast<std::uint8_t>(run));
+            (save_launcher(config, sys) ? saved : refused) += 1;
+            ASSERT_EQ(dir.read("victim/" + way + "QXS.BAT"), kPrecious) << "after run " << run;
+            ASSERT_EQ(listing(victim), "QXS.BAT") << "after run " << run;
+        }
+        ASSERT_TRUE(neighbour.running());
+        std::printf(
+            "race, %s: %d saves (%d saved in the neighbour's folder, %d refused), %ld swaps\n",
+            way.empty() ? "the save's folder" : "a folder on the way", saved + refused, saved,
+            refused, swaps.get()->load());
+        EXPECT_GT(saved + refused, 100);
     }
-    ASSERT_TRUE(neighbour.running());
-    std::printf("race: %d saves (%d saved in the neighbour's folder, %d refused), %ld swaps\n",
-                saved + refused, saved, refused, swaps.get()->load());
-    EXPECT_GT(saved + refused, 100);
 }
 
 }  // namespace
