@@ -45,9 +45,10 @@ void* __dso_handle;
 namespace configqx::dos {
 namespace {
 
-// The heap: what the strings and lists of the screens and the launcher
-// file take at most, with room to spare (measured: see the README).
-constexpr std::size_t kHeapSize = 12 * 1024;
+// The heap: the console's screen model and picture (8.5 KB) and the few
+// strings and lists of a step; a whole session, help, name entry and a
+// save among 50 files, took 8.6 KB at most.
+constexpr std::size_t kHeapSize = 11 * 1024;
 alignas(std::max_align_t) unsigned char heap_memory[kHeapSize];
 
 Arena& heap() {

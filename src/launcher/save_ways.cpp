@@ -237,6 +237,13 @@ bool replace_by_backup(SysCalls& sys, const Place& place, std::string_view line,
         if (retry_on_eintr([&] { return sys.rename(at, place.name, backup); }) != 0) {
             return report.from_errno();
         }
+        // The backup's name on disk before the new file takes the file's:
+        // DOS may write its buffers of the folder in any order.
+        if (retry_on_eintr([&] { return sys.sync(folder.get()); }) != 0 && errno != EINVAL) {
+            report.from_errno();
+            sys.rename(at, backup, place.name);
+            return false;
+        }
     }
     if (!temp.rename_to(place.name)) {
         report.from_errno();

@@ -36,13 +36,13 @@ bool write_in_place(SysCalls& sys, const Place& place, std::string_view line, Re
 
 // The replace where a rename cannot put one file in place of another (DOS):
 // the line goes to a temporary file, which is synced and closed; the old
-// file is renamed to its backup name, the temporary file to the file's
-// name, then the backup is removed and the folder synced. At every moment
-// one of the two names holds a complete line: the file's, or, after a cut
-// between the two renames, the backup's, which the next reload puts back
-// (finish_interrupted_replace). A backup that a cut left beside the new
-// file is removed by the next save. Also removes temporary files of killed
-// saves from the folder.
+// file is renamed to its backup name and the folder synced, the temporary
+// file renamed to the file's name, then the backup is removed and the
+// folder synced again. At every moment one of the two names holds a
+// complete line: the file's, or, after a cut between the two renames, the
+// backup's, which the next reload puts back (finish_interrupted_replace).
+// A backup that a cut left beside the new file is removed by the next save.
+// Also removes temporary files of killed saves from the folder.
 bool replace_by_backup(SysCalls& sys, const Place& place, std::string_view line, Report& report);
 
 // The name of the old file while replace_by_backup runs: "QXS.BA~" for
