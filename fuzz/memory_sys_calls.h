@@ -10,8 +10,9 @@
 
 namespace configqx::fuzzing {
 
-// A current directory held in memory: regular files only, plus "." itself.
-// Reads come in small pieces so that the line scanner meets every split.
+// A current directory held in memory: regular files only, plus "." itself,
+// the one folder, opened from kCurrentFolder or from itself. Reads come in
+// small pieces so that the line scanner meets every split.
 class MemorySysCalls : public SysCalls {
   public:
     std::map<std::string, std::string> files;
@@ -19,10 +20,13 @@ class MemorySysCalls : public SysCalls {
     int renames = 0;
     std::size_t read_piece = 7;
 
-    int open(const std::string& path, OpenPurpose purpose, std::uint32_t) override {
-        std::string name = strip(path);
+    int open(int at, const std::string& name, OpenPurpose purpose, std::uint32_t) override {
+        if (!folder(at)) return fail(EBADF);
         switch (purpose) {
-            case OpenPurpose::kDirectory: return name == "." ? add({".", 0, true}) : fail(ENOENT);
+            case OpenPurpose::kFolder:
+            case OpenPurpose::kFolderToSync:
+                if (name == ".") return add({".", 0, true});
+                return fail(files.count(name) ? ENOTDIR : ENOENT);
             case OpenPurpose::kCreateNew:
                 if (files.count(name) || name == ".") return fail(EEXIST);
                 files[name] = "";
@@ -67,11 +71,11 @@ class MemorySysCalls : public SysCalls {
         if (it == open_.end()) return fail(EBADF);
         return describe(it->second.name, st);
     }
-    int link_status(const std::string& path, FileStatus& st) override {
-        return path_status(path, st);
+    int link_status(int at, const std::string& name, FileStatus& st) override {
+        return path_status(at, name, st);
     }
-    int path_status(const std::string& path, FileStatus& st) override {
-        std::string name = strip(path);
+    int path_status(int at, const std::string& name, FileStatus& st) override {
+        if (!folder(at)) return fail(EBADF);
         return name == "." || files.count(name) ? describe(name, st) : fail(ENOENT);
     }
     int set_permissions(int handle, std::uint32_t) override {
@@ -80,32 +84,38 @@ class MemorySysCalls : public SysCalls {
     int set_owner(int handle, std::uint64_t, std::uint64_t) override {
         return open_.count(handle) ? 0 : fail(EBADF);
     }
-    int may_write(const std::string& path) override {
-        return files.count(strip(path)) ? 0 : fail(ENOENT);
+    int may_write(int at, const std::string& name) override {
+        if (!folder(at)) return fail(EBADF);
+        return files.count(name) ? 0 : fail(ENOENT);
     }
-    int rename(const std::string& from, const std::string& to) override {
-        auto it = files.find(strip(from));
+    int rename(int at, const std::string& from, const std::string& to) override {
+        if (!folder(at)) return fail(EBADF);
+        auto it = files.find(from);
         if (it == files.end()) return fail(ENOENT);
         std::string data = std::move(it->second);
         files.erase(it);
-        files[strip(to)] = std::move(data);
+        files[to] = std::move(data);
         ++renames;
         return 0;
     }
-    int remove(const std::string& path) override {
-        return files.erase(strip(path)) ? 0 : fail(ENOENT);
+    int remove(int at, const std::string& name) override {
+        if (!folder(at)) return fail(EBADF);
+        return files.erase(name) ? 0 : fail(ENOENT);
     }
     // The memory folder holds no links.
-    std::optional<std::string> read_link(const std::string& path) override {
-        return fail_nothing(files.count(strip(path)) ? EINVAL : ENOENT);
+    std::optional<std::string> read_link(int at, const std::string& name) override {
+        if (!folder(at)) return fail_nothing(EBADF);
+        return fail_nothing(files.count(name) || name == "." ? EINVAL : ENOENT);
     }
-    std::optional<std::vector<std::string>> list_directory(const std::string& path) override {
-        if (strip(path) != ".") return fail_nothing(ENOENT);
+    std::optional<std::vector<std::string>> list_directory(int at) override {
+        if (!folder(at)) return fail_nothing(EBADF);
         std::vector<std::string> names;
         for (const auto& [name, data] : files) names.push_back(name);
         return names;
     }
     std::uint64_t user() override { return 1000; }
+    // Fixed: the names of temporary files need not differ between runs here.
+    std::uint32_t random_number() override { return 12345; }
 
     bool has_open_files() const { return !open_.empty(); }
 
@@ -115,8 +125,11 @@ class MemorySysCalls : public SysCalls {
         std::size_t offset;
         bool directory;
     };
-    static std::string strip(const std::string& p) {
-        return p.rfind("./", 0) == 0 ? p.substr(2) : p;
+    // The one folder: the current one, or a handle of it.
+    bool folder(int at) const {
+        if (at == kCurrentFolder) return true;
+        auto it = open_.find(at);
+        return it != open_.end() && it->second.directory;
     }
     static int fail(int error) {
         errno = error;
