@@ -162,11 +162,16 @@ def assert_disk_error_end(test, screen, cause):
 class Session(CaseFolder):
     """One run of a program in its own folder, the current drive and directory."""
 
-    def __init__(self, run, number, keys, ahead, program, mode):
+    def __init__(self, run, number, keys, ahead, program, mode, folder):
         self.run, self.number = run, number
         self.drive = DRIVES[number]
-        self.dir = os.path.join(run.root, "drive" + self.drive)
-        os.mkdir(self.dir)
+        self.drive_dir = os.path.join(run.root, "drive" + self.drive)
+        os.mkdir(self.drive_dir)
+        # The current directory: the drive's root, or a folder in it.
+        self.folder = folder
+        self.dir = os.path.join(self.drive_dir, folder) if folder else self.drive_dir
+        if folder:
+            os.mkdir(self.dir)
         self.work = os.path.join(run.root, "harness", f"S{number}")
         os.mkdir(self.work)
         self.program = program
@@ -196,6 +201,9 @@ class Session(CaseFolder):
             mtools("mcopy", "-i", self.image, source, "::" + name)
         for name in read_only:
             mtools("mattrib", "-i", self.image, "+r", "::" + name)
+
+    def cd(self):
+        return "CD \\" + (self.folder or "")
 
     def use_cdrom(self):
         """The session's folder is mounted as a CD-ROM drive: DOS may read it, not write it."""
@@ -293,10 +301,11 @@ class DosRun:
         self.output = ""
         self.finished = False
 
-    def session(self, keys=(), ahead=(), program=None, mode=None):
-        """A run of the program (by default CONFIGQX.EXE) in a fresh folder;
-        `mode`, a video mode and font (see keyfeed.asm), is set before it."""
-        s = Session(self, len(self.sessions), keys, ahead, program, mode)
+    def session(self, keys=(), ahead=(), program=None, mode=None, folder=None):
+        """A run of the program (by default CONFIGQX.EXE) on a fresh drive, in
+        its root or in `folder` there; `mode`, a video mode and font (see
+        keyfeed.asm), is set before it."""
+        s = Session(self, len(self.sessions), keys, ahead, program, mode, folder)
         self.sessions.append(s)
         return s
 
@@ -323,7 +332,7 @@ class DosRun:
         for s in self.sessions:
             work = f"D:\\S{s.number}"
             program = s.program or "D:\\CONFIGQX.EXE"
-            lines += ["CLS", f"{s.drive}:", "CD \\", f"D:\\KEYFEED.COM {work} {program}"]
+            lines += ["CLS", f"{s.drive}:", s.cd(), f"D:\\KEYFEED.COM {work} {program}"]
             # The exact ERRORLEVEL: the first IF ERRORLEVEL n (n or more) that
             # holds, from 255 down. (A redirection on an IF line would make
             # its file whether the IF holds or not.)
@@ -339,7 +348,7 @@ class DosRun:
             s = self.prompt_session
             with open(os.path.join(self.harness, "PROMPT", "AHEAD.BIN"), "wb") as f:
                 f.write(b"".join(key_word(k) for k in self.prompt_keys + list("EXIT") + ["Enter"]))
-            lines += ["CLS", f"{s.drive}:", "CD \\", "D:\\KEYFEED.COM D:\\PROMPT"]
+            lines += ["CLS", f"{s.drive}:", s.cd(), "D:\\KEYFEED.COM D:\\PROMPT"]
         return "\r\n".join(lines) + "\r\n"
 
     def config(self):
@@ -348,7 +357,7 @@ class DosRun:
             if s.image:
                 mounts.append(f'imgmount {s.drive} "{s.image}" -t floppy')
             else:
-                mounts.append(f'mount {s.drive} "{s.dir}"' + (" -t cdrom" if s.cdrom else ""))
+                mounts.append(f'mount {s.drive} "{s.drive_dir}"' + (" -t cdrom" if s.cdrom else ""))
         return f"""[sdl]
 fullscreen=false
 output=surface

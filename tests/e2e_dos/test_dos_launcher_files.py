@@ -12,7 +12,7 @@ from screen_checks import FILES_FOLDER, START_TEXT
 class LauncherFiles(unittest.TestCase):
     def test_file_present_at_start_save_and_errorlevel(self):
         with DosRun() as run:
-            s = run.session(keys=["5", "2", "S"])
+            s = run.session(keys=["5", "2", "S"], folder="QX-TERR")
             s.write_file("QXS.BAT", b"qx-terr 2ze\r\nREM more\r\n")
             run.start()
             text = s.screens[0].text()
@@ -23,6 +23,7 @@ class LauncherFiles(unittest.TestCase):
             self.assertEqual(s.read_file("QXS.BAT"), b"qx-terr a9ez\r\n")
             assert_saved_screen(self, s.end, "QXS.BAT")
             self.assertEqual(s.files(), ["QXS.BAT"])
+            self.assertEqual(os.listdir(s.drive_dir), ["QX-TERR"])
 
     # A full disk is left to the host tests of the DOS file calls: DOSBox
     # 0.74's FAT image driver reports a write on a full disk as complete,
@@ -86,8 +87,9 @@ class LauncherFiles(unittest.TestCase):
             self.assertEqual(s.read_file("QXS.BAT"), b"qx-terr ae\r\n")
 
     def test_saved_file_typed_at_the_prompt_starts_qx_terr_with_the_switches(self):
+        # As users have it: the program and QX-TERR in a folder of their own.
         with DosRun() as run:
-            s = run.session(keys=["2", "2", "6", "9", "5", "S"])
+            s = run.session(keys=["2", "2", "6", "9", "5", "S"], folder="QX-TERR")
             run.add_tool("qxterr.asm", "QX-TERR.EXE", s.dir)
             run.then_type_at_prompt(s, "QXS")
             run.start()
@@ -95,6 +97,7 @@ class LauncherFiles(unittest.TestCase):
             self.assertEqual(s.read_file("QXS.BAT"), b"qx-terr a9ez\r\n")
             # The command tail: its length, the blank, the switches, CR.
             self.assertEqual(s.read_file("TAIL.BIN"), b"\x05 a9ez\r")
+            self.assertEqual(os.listdir(s.drive_dir), ["QX-TERR"])
 
 
 if __name__ == "__main__":
