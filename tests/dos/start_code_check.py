@@ -10,9 +10,15 @@ two the program must print its message with INT 21h AH=09h and end with
 ERRORLEVEL 2 (AX=4C02h); on the 80386 it must reach the code for it (CLD)
 without calling DOS.
 
-Usage: start_code_check.py CONFIGQX.EXE
+The INT 24h handler is run the same way, as DOS calls it for a critical
+error (the error code in the low byte of DI, anything in the high byte): it
+must answer Fail (AL=3) and keep the code plus one where the file calls
+read it (critical_error_seen).
+
+Usage: start_code_check.py CONFIGQX.EXE CONFIGQX.ELF
 """
 import struct
+import subprocess
 import sys
 
 MESSAGE = b"CONFIGQX needs an 80386 or later\r\n$"
@@ -84,9 +90,52 @@ def run(image, processor):
     raise AssertionError(f"{processor}: the check does not end")
 
 
+def symbols(elf):
+    out = subprocess.run(["nm", elf], check=True, capture_output=True, text=True).stdout
+    return {name: int(value, 16) for value, _, name in
+            (line.split() for line in out.splitlines() if len(line.split()) == 3)}
+
+
+def critical_error(image, handler, seen_at, error_code, dos_ax):
+    """AX as the handler gives it back and the word it stored, for one call."""
+    header_size = struct.unpack_from("<H", image, 8)[0] * 16
+    memory = {}
+    ax, di, stack, ip = dos_ax, 0xA500 | error_code, [], handler
+    for _ in range(20):
+        at = header_size + ip - 0x100
+        op = image[at]
+        if op == 0x50:  # push ax
+            stack.append(ax); ip += 1
+        elif op == 0x58:  # pop ax
+            ax = stack.pop(); ip += 1
+        elif op == 0x89 and image[at + 1] == 0xF8:  # mov ax, di
+            ax = di; ip += 2
+        elif op == 0x30 and image[at + 1] == 0xE4:  # xor ah, ah
+            ax &= 0x00FF; ip += 2
+        elif op == 0x40:  # inc ax
+            ax = (ax + 1) & 0xFFFF; ip += 1
+        elif op == 0x2E and image[at + 1] == 0xA3:  # mov [cs:address], ax
+            memory[struct.unpack_from("<H", image, at + 2)[0]] = ax; ip += 4
+        elif op == 0xB0:  # mov al, imm8
+            ax = (ax & 0xFF00) | image[at + 1]; ip += 2
+        elif op == 0xCF:  # iret
+            assert not stack, "the handler leaves its stack unbalanced"
+            return ax, memory.get(seen_at)
+        else:
+            raise AssertionError(f"critical error handler: {op:02X}h at {ip:04X}h")
+    raise AssertionError("the critical error handler does not end")
+
+
 def main():
     with open(sys.argv[1], "rb") as f:
         image = f.read()
+    found = symbols(sys.argv[2])
+    for code in (0x00, 0x02, 0x0A, 0x0C):  # write-protected, not ready, write fault, general
+        ax, seen = critical_error(image, found["critical_error_handler"],
+                                  found["critical_error_seen"], code, 0x3800 | 1)
+        assert ax & 0xFF == 3, f"error {code:02X}h: answers AL={ax & 0xFF}, not Fail"
+        assert ax >> 8 == 0x38, "the handler changes AH"
+        assert seen == code + 1, f"error {code:02X}h: keeps {seen}"
     header_size = struct.unpack_from("<H", image, 8)[0] * 16
     for processor in ("8086", "80286"):
         calls = run(image, processor)
@@ -99,7 +148,7 @@ def main():
         assert end == 0x4C02, f"{processor}: ends with AX={end:04X}h, not ERRORLEVEL 2"
     assert run(image, "80386") == ["386 code"], "the 80386 does not get on"
     print("start code: the 8086 and the 80286 get the message and ERRORLEVEL 2, "
-          "the 80386 goes on")
+          "the 80386 goes on; a critical error is answered with Fail and kept")
 
 
 if __name__ == "__main__":
