@@ -68,10 +68,15 @@ void on_crash(int sig) {
         stop_blocking_writes();
         // At once: a terminal that takes no output must not hold the end;
         // what it did not take is dropped, so that the modes get back.
+        // Output stopped rather than stalled is started, as it ran when
+        // the program began.
         auto length = static_cast<ssize_t>(g_reset_length);
         if (::write(g_tty_out, g_reset, g_reset_length) != length) {
             ::tcflush(g_tty_out, TCOFLUSH);
-            [[maybe_unused]] ssize_t n = ::write(g_tty_out, g_reset, g_reset_length);
+            if (::write(g_tty_out, g_reset, g_reset_length) != length) {
+                ::tcflow(g_tty_out, TCOON);
+                [[maybe_unused]] ssize_t n = ::write(g_tty_out, g_reset, g_reset_length);
+            }
         }
         ::tcflush(g_tty_in, TCIFLUSH);
         ::tcsetattr(g_tty_in, TCSANOW, &g_settings);

@@ -231,7 +231,12 @@ void TerminalConsole::finish() {
         // so that the modes it is given back in get there; the picture may
         // stay incomplete.
         output_.discard_unsent();
-        output_.write_at_once(kLeaveModesAfterCut);
+        if (!output_.write_at_once(kLeaveModesAfterCut)) {
+            // Not a stalled link but output stopped: the terminal is given
+            // back running, as the program found it.
+            output_.restart();
+            output_.write_at_once(kLeaveModesAfterCut);
+        }
     }
     SignalWatch::forget_terminal();
     output_.give_back();

@@ -66,6 +66,10 @@ void TerminalOutput::discard_unsent() {
     ::tcflush(fd_, TCOFLUSH);
 }
 
+void TerminalOutput::restart() {
+    ::tcflow(fd_, TCOON);
+}
+
 void TerminalOutput::give_back() {
     if (shared_flags_ >= 0 && ::fcntl(fd_, F_GETFL) != shared_flags_) {
         ::fcntl(fd_, F_SETFL, shared_flags_);

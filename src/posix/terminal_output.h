@@ -32,6 +32,9 @@ class TerminalOutput {
     bool write_at_once(std::string_view data);
     // Drops what was written and the terminal has not yet taken.
     void discard_unsent();
+    // Starts output that was stopped (tcflow), as it ran when the program
+    // began.
+    void restart();
     // The shell's file with the flags it had.
     void give_back();
 

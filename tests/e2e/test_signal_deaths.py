@@ -73,6 +73,8 @@ class DeathBySignal(unittest.TestCase):
                     self.assertEqual(run.wait_for_end(timeout=5.0), -sig)
                     self.assertLess(time.monotonic() - start, PROMPT_END_SECONDS)
                     self.assertEqual(run.settings(), run.settings_before)
+                    # The stopped output is started again, the modes written.
+                    self.assertEqual(run.modes_left_set(), [])
                     self.assertTrue(run.blocking(), "the shell's file of the terminal was left non-blocking")
 
     def test_ending_on_a_signal_while_the_terminal_takes_no_output_restores_the_modes(self):
