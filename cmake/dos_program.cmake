@@ -7,6 +7,7 @@ set(CONFIGQX_DOS_SOURCES
     src/dos/arena.cpp
     src/dos/dos_console.cpp
     src/dos/dos_errors.cpp
+    src/dos/dos_session.cpp
     src/dos/dos_speaker.cpp
     src/dos/dos_sys_calls.cpp
 )

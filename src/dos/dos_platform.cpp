@@ -4,6 +4,7 @@
 #include "dos/dos_console.h"
 #include "dos/dos_errors.h"
 #include "dos/dos_exit.h"
+#include "dos/dos_session.h"
 #include "dos/dos_speaker.h"
 #include "dos/dos_sys_calls.h"
 #include "dos/real_machine.h"
@@ -16,39 +17,16 @@ namespace configqx {
 namespace dos {
 namespace {
 
-// DOS's extended Ctrl-C check (BREAK ON) as found, given back at the end:
-// -1 until the platform took it over.
+// DOS's Ctrl-C check as the program found it, given back at the end: -1
+// until the platform took it over.
 int break_check_found = -1;
 
-void set_break_check(Machine& machine, std::uint8_t on) {
-    Registers regs;
-    regs.ax = 0x3301;
-    regs.dx = on;
-    machine.interrupt(vector::kDos, regs);
-}
-
-void set_vector(Machine& machine, std::uint8_t number, void (*handler)()) {
-    Registers regs;
-    regs.ax = static_cast<std::uint16_t>(0x2500 | number);
-    regs.ds_dx = reinterpret_cast<const void*>(handler);
-    machine.interrupt(vector::kDos, regs);
-}
-
 // The PC under DOS. Ctrl-C and Ctrl-Break do not end the program, and a
-// critical error fails the DOS call that met it; DOS gives both vectors
-// back when the program ends. DOS checks for Ctrl-C during its console
-// calls only (BREAK OFF), as it would otherwise take a Ctrl-C typed ahead
-// from the keyboard during a file call and write "^C" over the screen.
+// critical error fails the DOS call that met it (take_over_dos).
 class DosPlatform : public Platform {
   public:
     DosPlatform() : console_(machine_), sys_(machine_) {
-        set_vector(machine_, vector::kCtrlBreak, ctrl_break_handler);
-        set_vector(machine_, vector::kCriticalError, critical_error_handler);
-        Registers check;
-        check.ax = 0x3300;
-        machine_.interrupt(vector::kDos, check);
-        break_check_found = check.dx & 0xFF;
-        set_break_check(machine_, 0);
+        break_check_found = take_over_dos(machine_, {ctrl_break_handler, critical_error_handler});
     }
     TextConsole& console() override { return console_; }
     SysCalls& files() override { return sys_; }
@@ -65,8 +43,9 @@ class DosPlatform : public Platform {
 void exit_program(int status) {
     RealMachine machine;
     speaker_off(machine);
-    if (break_check_found >= 0)
-        set_break_check(machine, static_cast<std::uint8_t>(break_check_found));
+    if (break_check_found >= 0) {
+        give_back_break_check(machine, static_cast<std::uint8_t>(break_check_found));
+    }
     Registers regs;
     regs.ax = static_cast<std::uint16_t>(0x4C00 | (status & 0xFF));
     for (;;) machine.interrupt(vector::kDos, regs);

@@ -148,6 +148,11 @@ void FakeMachine::dos(Registers& regs) {
         vectors[regs.al()] = regs.ds_dx;
         return;
     }
+    if (function == 0x33) {
+        if (regs.al() == 0x00) regs.dx = break_check;
+        if (regs.al() == 0x01) break_check = static_cast<std::uint8_t>(regs.dx & 1);
+        return;
+    }
     if (calls_before_cut) {
         if (*calls_before_cut == 0) return fail(regs, 0x15);  // the power is gone
         --*calls_before_cut;
