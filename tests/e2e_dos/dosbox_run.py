@@ -290,8 +290,10 @@ def mtools(*command):
 class DosRun:
     """One start of DOSBox that runs its sessions one after the other."""
 
-    def __init__(self):
+    def __init__(self, machine="svga_s3"):
+        """`machine` is DOSBox's: "hercules" for a monochrome adapter."""
         require_dosbox()
+        self.machine = machine
         self.root = tempfile.mkdtemp(prefix="configqx-dos-")
         self.harness = os.path.join(self.root, "harness")
         os.mkdir(self.harness)
@@ -362,7 +364,7 @@ class DosRun:
 fullscreen=false
 output=surface
 [dosbox]
-machine=svga_s3
+machine={self.machine}
 memsize=4
 captures={self.root}
 [cpu]

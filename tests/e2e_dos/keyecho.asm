@@ -1,15 +1,22 @@
 ; KEYECHO.COM: a stand-in program for the harness's own test. It asks for
 ; keys as a DOS program does, by INT 16h, and writes each one into the text
-; screen: row n holds key n as its character, in colour 1Eh, followed by the
-; scan code and the character as hex digits in colour 07h. The peek (AH=11h)
-; is polled before each read (AH=10h); after the key "o" the next read is the
-; old one (AH=00h). The key "e" ends with ERRORLEVEL 1, "q" with 0.
+; screen (B000:0000 in mode 7, else B800:0000): row n holds key n as its
+; character, in colour 1Eh, followed by the scan code and the character as
+; hex digits in colour 07h. The peek (AH=11h) is polled before each read
+; (AH=10h); after the key "o" the next read is the old one (AH=00h). The key
+; "e" ends with ERRORLEVEL 1, "q" with 0.
 
         cpu     386
         org     100h
 
 start:
+        mov     ax, 40h
+        mov     es, ax
         mov     ax, 0B800h
+        cmp     byte [es:49h], 7        ; a monochrome adapter's text mode
+        jne     .colour
+        mov     ax, 0B000h
+.colour:
         mov     es, ax
         xor     di, di
         mov     byte [read_function], 10h

@@ -11,10 +11,10 @@
 ; folder\MODE.BIN (optional): a video mode, and a font (11h 8x14, 12h 8x8,
 ;   0 none) loaded after it, set before the program starts.
 ; folder\SCRnnn.BIN: the screen when the program asked for key nnn (decimal,
-;   from 000): the 4,000 bytes at B800:0000, then cursor column and row, the
-;   cursor's end and start lines, the video mode, the active page, the
-;   INT 16h function that was called, port 61h (bits 0 and 1 switch the
-;   speaker on), the rows less one and the columns of the screen.
+;   from 000): the 4,000 bytes at B800:0000 (B000:0000 in mode 7), then
+;   cursor column and row, the cursor's end and start lines, the video mode,
+;   the active page, the INT 16h function that was called, port 61h (bits 0
+;   and 1 switch the speaker on), the rows less one and the columns.
 ; folder\END.BIN: the same once the program has ended (function byte FFh).
 ; folder\DONE.BIN: return code, termination type (INT 21h AH=4Dh), 1 when the
 ;   keys ran out, keys handed out (word), 1 when the EXEC failed, its error
@@ -313,7 +313,13 @@ save_screen:
         push    ds
         push    es
         mov     di, screen_copy
+        mov     ax, 40h
+        mov     ds, ax
         mov     ax, 0B800h
+        cmp     byte [49h], 7           ; the monochrome text mode
+        jne     .colour
+        mov     ax, 0B000h
+.colour:
         mov     ds, ax
         xor     si, si
         mov     cx, 2000

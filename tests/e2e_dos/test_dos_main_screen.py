@@ -98,5 +98,20 @@ class ScreenModes(unittest.TestCase):
                     assert_quit_screen(self, s.end)
 
 
+    def test_a_monochrome_adapter_shows_the_same_cells_in_mode_7(self):
+        with DosRun(machine="hercules") as run:
+            s = run.session(keys=["2", "q"])
+            run.start()
+            start, after = s.screens
+            self.assertEqual(start.mode, 7)
+            assert_screen(self, start, START_TEXT, START_COLOURS)
+            texts, colours = START_TEXT, START_COLOURS
+            for row in (6, 7, 8):
+                texts, colours = with_value(texts, colours, row, FILES_FOLDER)
+            assert_screen(self, after, texts, colours)
+            self.assertEqual(s.errorlevel, 0)
+            assert_quit_screen(self, s.end)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -64,6 +64,14 @@ class Keyfeed(unittest.TestCase):
                       for s in sessions]
             self.assertEqual(shapes, [(1, 40, 25), (3, 80, 50), (3, 80, 28)])
 
+    def test_a_monochrome_screen_is_read_at_b000(self):
+        with DosRun(machine="hercules") as run:
+            run.add_tool("keyecho.asm", "KEYECHO.COM")
+            s = run.session(keys=["q"], program="D:\\KEYECHO.COM")
+            run.start()
+            self.assertEqual(s.end.mode, 7)
+            self.assertEqual(echoed(s.end, 1), [(0x71, 0x10)])
+
     def test_errorlevels_and_a_program_that_runs_out_of_keys(self):
         with DosRun() as run:
             run.add_tool("keyecho.asm", "KEYECHO.COM")
