@@ -162,7 +162,7 @@ def assert_disk_error_end(test, screen, cause):
 class Session(CaseFolder):
     """One run of a program in its own folder, the current drive and directory."""
 
-    def __init__(self, run, number, keys, ahead, program, mode, folder):
+    def __init__(self, run, number, keys, ahead, program, mode, folder, old_keyboard):
         self.run, self.number = run, number
         self.drive = DRIVES[number]
         self.drive_dir = os.path.join(run.root, "drive" + self.drive)
@@ -179,9 +179,9 @@ class Session(CaseFolder):
         self.cdrom = False
         with open(os.path.join(self.work, "KEYS.BIN"), "wb") as f:
             f.write(b"".join(key_word(k) for k in keys))
-        if mode:
+        if mode or old_keyboard:
             with open(os.path.join(self.work, "MODE.BIN"), "wb") as f:
-                f.write(bytes(mode))
+                f.write(bytes(mode or (0xFF, 0)) + bytes([int(old_keyboard), 0]))
         if ahead:
             if len(ahead) > 15:
                 raise ValueError("the BIOS keyboard buffer holds 15 keys")
@@ -303,11 +303,13 @@ class DosRun:
         self.output = ""
         self.finished = False
 
-    def session(self, keys=(), ahead=(), program=None, mode=None, folder=None):
+    def session(self, keys=(), ahead=(), program=None, mode=None, folder=None,
+                old_keyboard=False):
         """A run of the program (by default CONFIGQX.EXE) on a fresh drive, in
         its root or in `folder` there; `mode`, a video mode and font (see
-        keyfeed.asm), is set before it."""
-        s = Session(self, len(self.sessions), keys, ahead, program, mode, folder)
+        keyfeed.asm), is set before it, and `old_keyboard` makes the BIOS
+        data say that the keyboard's BIOS has no AH=10h."""
+        s = Session(self, len(self.sessions), keys, ahead, program, mode, folder, old_keyboard)
         self.sessions.append(s)
         return s
 

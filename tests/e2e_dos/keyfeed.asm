@@ -8,8 +8,11 @@
 ; folder\KEYS.BIN: keys handed out once the BIOS buffer is empty, each a word
 ;   as INT 16h AH=10h returns it (character in the low byte, scan code in the
 ;   high byte).
-; folder\MODE.BIN (optional): a video mode, and a font (11h 8x14, 12h 8x8,
-;   0 none) loaded after it, set before the program starts.
+; folder\MODE.BIN (optional), set before the program starts: a video mode
+;   (FFh: none), a font loaded after it (11h 8x14, 12h 8x8, 0 none), and 1
+;   to make the BIOS data say the keyboard is an old one, whose BIOS has no
+;   AH=10h (bit 4 of 40h:96h cleared while the program runs), then a byte
+;   of padding.
 ; folder\SCRnnn.BIN: the screen when the program asked for key nnn (decimal,
 ;   from 000): the 4,000 bytes at B800:0000 (B000:0000 in mode 7), then
 ;   cursor column and row, the cursor's end and start lines, the video mode,
@@ -159,6 +162,7 @@ start:
         mov     ax, 2516h
         int     21h
         pop     ds
+        call    restore_keyboard_flags
         mov     ax, [served]
         mov     [done + 3], ax
         mov     si, name_done
@@ -259,22 +263,48 @@ stuff_ahead:
 .none:
         ret
 
-; Sets the mode and font of MODE.BIN (path made), if there is one.
+; Sets the machine up as MODE.BIN (path made) says, if there is one.
 set_mode:
-        mov     cx, 2
+        mov     cx, 4
         call    read_keys
         or      ax, ax
         jz      .none
         mov     al, [keys]
+        cmp     al, 0FFh
+        je      .keyboard
         xor     ah, ah
         int     10h
         mov     al, [keys + 1]
         or      al, al
-        jz      .none
+        jz      .keyboard
         mov     ah, 11h
         xor     bl, bl
         int     10h
+.keyboard:
+        cmp     byte [keys + 2], 0
+        je      .none
+        push    es
+        mov     ax, 40h
+        mov     es, ax
+        mov     al, [es:96h]
+        mov     [keyboard_flags], al
+        mov     byte [keyboard_changed], 1
+        and     byte [es:96h], 0EFh     ; no enhanced keyboard: AH=10h unknown
+        pop     es
 .none:
+        ret
+
+; The BIOS data as they were before set_mode, for the sessions that follow.
+restore_keyboard_flags:
+        cmp     byte [keyboard_changed], 0
+        je      .done
+        push    es
+        mov     ax, 40h
+        mov     es, ax
+        mov     al, [keyboard_flags]
+        mov     [es:96h], al
+        pop     es
+.done:
         ret
 
 load_keys:
@@ -536,6 +566,8 @@ dumps           dw      0
 old16           dd      0
 saved_sp        dw      0
 func            db      0
+keyboard_changed db     0
+keyboard_flags  db      0
 
 exec_block      dw      0               ; the environment: a copy of ours
                 dw      child_tail, 0

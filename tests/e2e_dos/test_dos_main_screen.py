@@ -81,6 +81,23 @@ class MainScreen(unittest.TestCase):
             self.assertEqual(s.files(), [])
 
 
+class Keyboards(unittest.TestCase):
+    def test_an_old_keyboard_bios_is_read_by_ah_00h_and_every_key_acts_alike(self):
+        keys = NO_COMMANDS + ["1", "a", "Up", "b", "Enter", "7", "q"]
+        with DosRun() as run:
+            enhanced = run.session(keys=keys)
+            old = run.session(keys=keys, old_keyboard=True)
+            run.start()
+            self.assertLessEqual({screen.function for screen in enhanced.screens}, {0x10, 0x11})
+            self.assertLessEqual({screen.function for screen in old.screens}, {0x00, 0x01})
+            self.assertEqual(len(old.screens), len(keys))
+            for key, a, b in zip(["(start)"] + keys, enhanced.screens, old.screens):
+                with self.subTest(after=key):
+                    self.assertEqual((a.chars, a.attrs, a.cursor), (b.chars, b.attrs, b.cursor))
+            self.assertEqual(old.screens[-1].text()[4][46:55], "AB       ")
+            self.assertEqual((enhanced.errorlevel, old.errorlevel), (0, 0))
+
+
 class ScreenModes(unittest.TestCase):
     def test_a_screen_of_another_mode_is_set_to_80x25_colour_text(self):
         # 40 columns (modes 0 and 1), 50 and 28 rows (mode 3 with the 8x8 and
