@@ -21,8 +21,9 @@ target_sources(configqx_core PRIVATE
     src/dos/start.asm
 )
 target_compile_definitions(configqx_core PUBLIC CONFIGQX_READ_CHUNK=512 CONFIGQX_DOS_FILE_SYSTEM=1)
-# The memory functions must not be compiled into calls of themselves.
-set_source_files_properties(src/dos/memory_functions.cpp PROPERTIES COMPILE_OPTIONS "-fno-builtin;-fno-tree-loop-distribute-patterns")
+# The memory functions must not be compiled into calls of themselves, nor
+# be optimised at the link with their callers.
+set_source_files_properties(src/dos/memory_functions.cpp PROPERTIES COMPILE_OPTIONS "-fno-builtin;-fno-tree-loop-distribute-patterns;-fno-lto")
 
 add_executable(configqx src/main.cpp)
 target_link_libraries(configqx PRIVATE configqx_core)

@@ -13,7 +13,7 @@ kHeaderSize = 0x20;
 kOrigin = 0x100;
 kStackTop = 0xFFFC;
 kLargestFile = 48 * 1024;
-kSmallestStack = 4 * 1024;  /* a whole session takes 1.6 KB */
+kSmallestStack = 4 * 1024;  /* a whole session took 1.6 KB */
 command_tail = 0x80;  /* in the program segment prefix */
 
 SECTIONS
