@@ -104,12 +104,13 @@ class Screen:
     black_backgrounds = (40,)
 
     def __init__(self, data):
-        if len(data) != 4010:
+        if len(data) != 4011:
             raise AssertionError(f"a screen file of {len(data)} bytes")
         self.chars = [[data[(r * 80 + c) * 2] for c in range(80)] for r in range(25)]
         self.attrs = [[data[(r * 80 + c) * 2 + 1] for c in range(80)] for r in range(25)]
         (column, row, _end_line, start_line, self.mode, self.page, self.function, port_61,
-         last_row, self.columns) = data[4000:]
+         last_row, self.columns, break_check) = data[4000:]
+        self.break_on = bool(break_check)
         self.cursor = (row + 1, column + 1)
         self.cursor_shown = not start_line & 0x20
         self.speaker_on = bool(port_61 & 0x03)
@@ -162,7 +163,7 @@ def assert_disk_error_end(test, screen, cause):
 class Session(CaseFolder):
     """One run of a program in its own folder, the current drive and directory."""
 
-    def __init__(self, run, number, keys, ahead, program, mode, folder, old_keyboard):
+    def __init__(self, run, number, keys, ahead, program, mode, folder, old_keyboard, break_on):
         self.run, self.number = run, number
         self.drive = DRIVES[number]
         self.drive_dir = os.path.join(run.root, "drive" + self.drive)
@@ -179,9 +180,10 @@ class Session(CaseFolder):
         self.cdrom = False
         with open(os.path.join(self.work, "KEYS.BIN"), "wb") as f:
             f.write(b"".join(key_word(k) for k in keys))
-        if mode or old_keyboard:
+        if mode or old_keyboard or break_on is not None:
+            setting = 0 if break_on is None else 1 + int(break_on)
             with open(os.path.join(self.work, "MODE.BIN"), "wb") as f:
-                f.write(bytes(mode or (0xFF, 0)) + bytes([int(old_keyboard), 0]))
+                f.write(bytes(mode or (0xFF, 0)) + bytes([int(old_keyboard), setting]))
         if ahead:
             if len(ahead) > 15:
                 raise ValueError("the BIOS keyboard buffer holds 15 keys")
@@ -304,12 +306,13 @@ class DosRun:
         self.finished = False
 
     def session(self, keys=(), ahead=(), program=None, mode=None, folder=None,
-                old_keyboard=False):
+                old_keyboard=False, break_on=None):
         """A run of the program (by default CONFIGQX.EXE) on a fresh drive, in
         its root or in `folder` there; `mode`, a video mode and font (see
-        keyfeed.asm), is set before it, and `old_keyboard` makes the BIOS
-        data say that the keyboard's BIOS has no AH=10h."""
-        s = Session(self, len(self.sessions), keys, ahead, program, mode, folder, old_keyboard)
+        keyfeed.asm), is set before it, `old_keyboard` makes the BIOS data say
+        that the keyboard's BIOS has no AH=10h, and `break_on` sets BREAK."""
+        s = Session(self, len(self.sessions), keys, ahead, program, mode, folder, old_keyboard,
+                    break_on)
         self.sessions.append(s)
         return s
 

@@ -11,13 +11,14 @@
 ; folder\MODE.BIN (optional), set before the program starts: a video mode
 ;   (FFh: none), a font loaded after it (11h 8x14, 12h 8x8, 0 none), and 1
 ;   to make the BIOS data say the keyboard is an old one, whose BIOS has no
-;   AH=10h (bit 4 of 40h:96h cleared while the program runs), then a byte
-;   of padding.
+;   AH=10h (bit 4 of 40h:96h cleared while the program runs), then the
+;   BREAK setting to make (0 none, 1 off, 2 on).
 ; folder\SCRnnn.BIN: the screen when the program asked for key nnn (decimal,
 ;   from 000): the 4,000 bytes at B800:0000 (B000:0000 in mode 7), then
 ;   cursor column and row, the cursor's end and start lines, the video mode,
 ;   the active page, the INT 16h function that was called, port 61h (bits 0
-;   and 1 switch the speaker on), the rows less one and the columns.
+;   and 1 switch the speaker on), the rows less one, the columns and the
+;   BREAK setting (INT 21h AX=3300h).
 ; folder\END.BIN: the same once the program has ended (function byte FFh).
 ; folder\DONE.BIN: return code, termination type (INT 21h AH=4Dh), 1 when the
 ;   keys ran out, keys handed out (word), 1 when the EXEC failed, its error
@@ -38,7 +39,7 @@
 MAX_KEYS        equ     2048
 EMPTY_PEEKS     equ     3000    ; peeks without a key before the keys count as run out
 NAME_ROOM       equ     80
-SCREEN_FILE     equ     4010    ; the cells and what follows them
+SCREEN_FILE     equ     4011    ; the cells and what follows them
 
 start:
         mov     sp, stack_top
@@ -162,7 +163,7 @@ start:
         mov     ax, 2516h
         int     21h
         pop     ds
-        call    restore_keyboard_flags
+        call    restore_machine
         mov     ax, [served]
         mov     [done + 3], ax
         mov     si, name_done
@@ -281,6 +282,17 @@ set_mode:
         xor     bl, bl
         int     10h
 .keyboard:
+        cmp     byte [keys + 3], 0
+        je      .no_break
+        mov     ax, 3300h
+        int     21h
+        mov     [break_found], dl
+        mov     byte [break_changed], 1
+        mov     dl, [keys + 3]
+        dec     dl
+        mov     ax, 3301h
+        int     21h
+.no_break:
         cmp     byte [keys + 2], 0
         je      .none
         push    es
@@ -294,8 +306,15 @@ set_mode:
 .none:
         ret
 
-; The BIOS data as they were before set_mode, for the sessions that follow.
-restore_keyboard_flags:
+; The BIOS data and BREAK as they were before set_mode, for the sessions
+; that follow.
+restore_machine:
+        cmp     byte [break_changed], 0
+        je      .break_kept
+        mov     dl, [break_found]
+        mov     ax, 3301h
+        int     21h
+.break_kept:
         cmp     byte [keyboard_changed], 0
         je      .done
         push    es
@@ -372,6 +391,9 @@ save_screen:
         stosb
         mov     al, [4Ah]               ; columns
         stosb
+        mov     ax, 3300h
+        int     21h
+        mov     [es:di], dl
         pop     es
         pop     ds
         mov     si, screen_copy
@@ -568,6 +590,8 @@ saved_sp        dw      0
 func            db      0
 keyboard_changed db     0
 keyboard_flags  db      0
+break_changed   db      0
+break_found     db      0
 
 exec_block      dw      0               ; the environment: a copy of ours
                 dw      child_tail, 0

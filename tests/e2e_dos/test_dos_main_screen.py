@@ -98,6 +98,22 @@ class Keyboards(unittest.TestCase):
             self.assertEqual((enhanced.errorlevel, old.errorlevel), (0, 0))
 
 
+class BreakSetting(unittest.TestCase):
+    def test_break_is_off_while_the_program_runs_and_as_found_after_each_end(self):
+        # After Quit, a save and DISK ERROR; found on, and found off.
+        ends = [(["q"], True, 0), (["2", "S"], True, 0), ([], True, 1), (["q"], False, 0)]
+        with DosRun() as run:
+            sessions = [run.session(keys=keys, break_on=on) for keys, on, _ in ends]
+            sessions[2].write_file("QXS.BAT", b"")
+            run.start()
+            for (keys, on, level), s in zip(ends, sessions):
+                with self.subTest(keys=keys, found_on=on):
+                    self.assertEqual([screen.break_on for screen in s.screens], [False] * len(keys))
+                    self.assertEqual(s.end.break_on, on)
+                    self.assertEqual(s.errorlevel, level)
+                    self.assertEqual(s.vectors_left_changed, [])
+
+
 class ScreenModes(unittest.TestCase):
     def test_a_screen_of_another_mode_is_set_to_80x25_colour_text(self):
         # 40 columns (modes 0 and 1), 50 and 28 rows (mode 3 with the 8x8 and
