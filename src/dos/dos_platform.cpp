@@ -54,9 +54,10 @@ void exit_program(int status) {
 }  // namespace dos
 
 // The processor was checked by the start code; every PC text screen is one
-// the console can use or set to 80x25.
+// the console can use or set to 80x25. DOS itself may be too old.
 std::optional<std::string> console_problem() {
-    return std::nullopt;
+    dos::RealMachine machine;
+    return dos::dos_version_problem(machine);
 }
 
 std::unique_ptr<Platform> open_platform() {

@@ -34,4 +34,14 @@ void give_back_break_check(Machine& machine, std::uint8_t found) {
     set_break_check(machine, found);
 }
 
+std::optional<std::string> dos_version_problem(Machine& machine) {
+    constexpr int kOldest = 3 * 100 + 30;  // 3.30
+    Registers regs;
+    regs.ax = 0x3000;
+    machine.interrupt(vector::kDos, regs);
+    // AL the major version (0 on DOS 1, which knows no such call), AH the minor.
+    if (regs.al() * 100 + regs.ah() >= kOldest) return std::nullopt;
+    return "configqx: needs DOS 3.3 or later";
+}
+
 }  // namespace configqx::dos

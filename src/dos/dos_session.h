@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "dos/dos_machine.h"
 
 namespace configqx::dos {
@@ -19,5 +22,10 @@ std::uint8_t take_over_dos(Machine& machine, const DosHandlers& handlers);
 
 // Sets DOS's Ctrl-C check back as take_over_dos found it.
 void give_back_break_check(Machine& machine, std::uint8_t found);
+
+// Why the program cannot run on this DOS (INT 21h AH=30h: older than 3.3,
+// which commits files and lets a critical error fail a call), in one line
+// for standard error, or nothing when it can.
+std::optional<std::string> dos_version_problem(Machine& machine);
 
 }  // namespace configqx::dos

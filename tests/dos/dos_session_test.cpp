@@ -23,5 +23,21 @@ TEST(DosSession, TheProgramTakesCtrlBreakAndCriticalErrorsAndGivesBreakBack) {
     }
 }
 
+TEST(DosSession, DosOlderThan33IsADosTheProgramCannotUse) {
+    const struct {
+        std::uint8_t major, minor;
+        bool usable;
+    } cases[] = {{6, 22, true},  {3, 30, true}, {5, 0, true},   {7, 10, true},
+                 {3, 10, false}, {3, 0, false}, {2, 11, false}, {0, 0, false}};
+    for (const auto& c : cases) {
+        testing::FakeMachine pc;
+        pc.dos_major = c.major;
+        pc.dos_minor = c.minor;
+        const auto problem = dos_version_problem(pc);
+        EXPECT_EQ(!problem, c.usable) << int(c.major) << "." << int(c.minor);
+        EXPECT_EQ(problem.value_or(""), c.usable ? "" : "configqx: needs DOS 3.3 or later");
+    }
+}
+
 }  // namespace
 }  // namespace configqx::dos

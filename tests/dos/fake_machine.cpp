@@ -148,6 +148,10 @@ void FakeMachine::dos(Registers& regs) {
         vectors[regs.al()] = regs.ds_dx;
         return;
     }
+    if (function == 0x30) {
+        regs.ax = static_cast<std::uint16_t>((dos_minor << 8) | dos_major);
+        return;
+    }
     if (function == 0x33) {
         if (regs.al() == 0x00) regs.dx = break_check;
         if (regs.al() == 0x01) break_check = static_cast<std::uint8_t>(regs.dx & 1);
