@@ -193,6 +193,10 @@ class Session(CaseFolder):
     def use_floppy(self, files, read_only=()):
         """The session's drive is a FAT floppy image holding `files`, the names
         in `read_only` with the read-only attribute (mtools writes it)."""
+        # DOSBox 0.74 keeps one FAT sector buffer for all its FAT drives: a
+        # write on one image can land in another's FAT.
+        if any(s.image for s in self.run.sessions):
+            raise ValueError("one floppy image to a DOSBox run")
         self.image = os.path.join(self.run.root, f"floppy{self.number}.img")
         subprocess.run(["mkfs.vfat", "-C", "-n", "QXDISK", self.image, "1440"], check=True,
                        capture_output=True)
@@ -214,6 +218,11 @@ class Session(CaseFolder):
     def floppy_files(self):
         out = mtools("mdir", "-i", self.image, "-b", "::/").decode("ascii")
         return sorted(line.rsplit("/", 1)[-1] for line in out.split("\n") if line.strip())
+
+    def floppy_checked(self):
+        """fsck.vfat's word on the image, which it leaves as it is: "" when clean."""
+        done = subprocess.run(["fsck.vfat", "-n", self.image], capture_output=True, text=True)
+        return "" if done.returncode == 0 else done.stdout + done.stderr
 
     def floppy_read(self, name):
         return mtools("mtype", "-i", self.image, "::" + name)

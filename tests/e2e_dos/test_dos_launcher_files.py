@@ -25,6 +25,22 @@ class LauncherFiles(unittest.TestCase):
             self.assertEqual(s.files(), ["QXS.BAT"])
             self.assertEqual(os.listdir(s.drive_dir), ["QX-TERR"])
 
+    def test_saves_on_a_fat_floppy_replace_or_make_the_file_and_leave_the_fat_clean(self):
+        # A file replaced, and one made; each in a run of its own (see use_floppy).
+        runs = [(["9", "S"], {"QXS.BAT": b"qx-terr b\r\nREM more\r\n"}, "QXS.BAT",
+                 b"qx-terr bz\r\n"),
+                (["1", "a", "b", "Enter", "6", "S"], {}, "AB.BAT", b"qx-terr e\r\n")]
+        for keys, files, name, line in runs:
+            with self.subTest(name=name), DosRun() as run:
+                s = run.session(keys=keys)
+                s.use_floppy(dict(files, **{"QX-TERR.EXE": b"MZ" + bytes(3000)}))
+                run.start()
+                self.assertEqual(s.errorlevel, 0)
+                self.assertEqual(s.floppy_read(name), line)
+                self.assertEqual(s.files(), sorted([name, "QX-TERR.EXE"]))
+                self.assertEqual(s.floppy_checked(), "")
+                assert_saved_screen(self, s.end, name)
+
     # A full disk is left to the host tests of the DOS file calls: DOSBox
     # 0.74's FAT image driver reports a write on a full disk as complete,
     # gives the file no cluster and puts the bytes over the root folder.
