@@ -17,8 +17,12 @@ PREFIX = os.path.abspath(os.environ.get("CONFIGQX_WINE_PREFIX", "build-windows/w
 # Wine takes a second or more to start a program, more on a busy machine.
 START_TIMEOUT = 60.0
 # A typist's keys come one at a time, each read before the next; keys that
-# reach the console together are a paste there.
+# reach the console together are a paste there. So the next key waits for
+# the screen to show the last one's effect (a busy Wine may hold keys sent
+# a pause apart and hand them over together), or, for a key that changes
+# nothing on the screen, for KEY_EFFECT_WAIT.
 TYPING_PAUSE = 0.2
+KEY_EFFECT_WAIT = 1.0
 # The Windows folder of the prefix, as the Windows side names it C:\windows.
 WINDOWS_FOLDER = os.path.join(PREFIX, "drive_c", "windows")
 TIMEOUT = 15.0
@@ -36,15 +40,23 @@ class WineSession(Session):
         self._last_sent = 0.0
 
     def send(self, *keys):
-        """Types `keys` one at a time."""
-        for key in keys:
+        """Types `keys` one at a time, each after the last one's effect."""
+        for i, key in enumerate(keys):
             self._pause()
+            before = self.text()
             super().send(key)
+            if i + 1 < len(keys):
+                self._wait_for_change(before)
 
     def paste(self, text):
         """Sends `text` all at once, as a terminal sends a paste."""
         self._pause()
         self.send_literal(text)
+
+    def _wait_for_change(self, before):
+        deadline = time.monotonic() + KEY_EFFECT_WAIT
+        while time.monotonic() < deadline and self.text() == before:
+            time.sleep(0.02)
 
     def _pause(self):
         """Waits until the last keys sent are a typist's pause ago."""
