@@ -163,8 +163,10 @@ def assert_disk_error_end(test, screen, cause):
 class Session(CaseFolder):
     """One run of a program in its own folder, the current drive and directory."""
 
-    def __init__(self, run, number, keys, ahead, program, mode, folder, old_keyboard, break_on):
+    def __init__(self, run, number, keys, ahead, program, mode, folder, old_keyboard, break_on,
+                 dos_version):
         self.run, self.number = run, number
+        self.dos_version = dos_version
         self.drive = DRIVES[number]
         self.drive_dir = os.path.join(run.root, "drive" + self.drive)
         os.mkdir(self.drive_dir)
@@ -315,13 +317,14 @@ class DosRun:
         self.finished = False
 
     def session(self, keys=(), ahead=(), program=None, mode=None, folder=None,
-                old_keyboard=False, break_on=None):
+                old_keyboard=False, break_on=None, dos_version=None):
         """A run of the program (by default CONFIGQX.EXE) on a fresh drive, in
         its root or in `folder` there; `mode`, a video mode and font (see
         keyfeed.asm), is set before it, `old_keyboard` makes the BIOS data say
-        that the keyboard's BIOS has no AH=10h, and `break_on` sets BREAK."""
+        that the keyboard's BIOS has no AH=10h, `break_on` sets BREAK, and
+        `dos_version` (major, minor) is the version DOS reports (VER SET)."""
         s = Session(self, len(self.sessions), keys, ahead, program, mode, folder, old_keyboard,
-                    break_on)
+                    break_on, dos_version)
         self.sessions.append(s)
         return s
 
@@ -348,7 +351,12 @@ class DosRun:
         for s in self.sessions:
             work = f"D:\\S{s.number}"
             program = s.program or "D:\\CONFIGQX.EXE"
-            lines += ["CLS", f"{s.drive}:", s.cd(), f"D:\\KEYFEED.COM {work} {program}"]
+            lines += ["CLS", f"{s.drive}:", s.cd()]
+            if s.dos_version:
+                lines.append("VER SET %d %d" % s.dos_version)
+            lines.append(f"D:\\KEYFEED.COM {work} {program}")
+            if s.dos_version:
+                lines.append("VER SET 5 0")  # DOSBox's own
             # The exact ERRORLEVEL: the first IF ERRORLEVEL n (n or more) that
             # holds, from 255 down. (A redirection on an IF line would make
             # its file whether the IF holds or not.)

@@ -114,6 +114,23 @@ class BreakSetting(unittest.TestCase):
                     self.assertEqual(s.vectors_left_changed, [])
 
 
+class DosVersions(unittest.TestCase):
+    def test_a_dos_older_than_3_3_is_refused_with_errorlevel_2_and_3_3_is_used(self):
+        with DosRun() as run:
+            old = run.session(keys=["q"], dos_version=(3, 20))
+            old.write_file("QXS.BAT", b"qx-terr b\r\n")
+            new = run.session(keys=["q"], dos_version=(3, 30))
+            run.start()
+            self.assertEqual(old.errorlevel, 2)
+            self.assertEqual(old.screens, [])  # not a key asked for
+            self.assertEqual(old.end.text(), ["configqx: needs DOS 3.3 or later".ljust(80)]
+                             + [" " * 80] * 24)
+            self.assertEqual(old.end.cursor, (2, 1))
+            self.assertEqual(old.read_file("QXS.BAT"), b"qx-terr b\r\n")
+            assert_screen(self, new.screens[0], START_TEXT, START_COLOURS)
+            self.assertEqual(new.errorlevel, 0)
+
+
 class ScreenModes(unittest.TestCase):
     def test_a_screen_of_another_mode_is_set_to_80x25_colour_text(self):
         # 40 columns (modes 0 and 1), 50 and 28 rows (mode 3 with the 8x8 and
