@@ -135,11 +135,13 @@ class Screen:
 
 
 def assert_quit_screen(test, screen):
-    """What Quit leaves: a blank screen in colour 7, the cursor shown at the top left."""
+    """What Quit leaves: a blank screen in colour 7, the cursor shown at the top
+    left, the speaker off (as on every way out)."""
     test.assertEqual(screen.text(), [" " * 80] * 25)
     test.assertEqual({a for row in screen.attrs for a in row}, {0x07})
     test.assertEqual(screen.cursor, (1, 1))
     test.assertTrue(screen.cursor_shown)
+    test.assertFalse(screen.speaker_on)
 
 
 def assert_saved_screen(test, screen, name):
@@ -147,6 +149,8 @@ def assert_saved_screen(test, screen, name):
     test.assertEqual(screen.text(), [(SAVED + name).ljust(80)] + [" " * 80] * 24)
     test.assertEqual(screen.attrs[0][:len(SAVED + name)], [0x07] * len(SAVED + name))
     test.assertEqual(screen.cursor, (2, 1))
+    test.assertTrue(screen.cursor_shown)
+    test.assertFalse(screen.speaker_on)
 
 
 def assert_disk_error_end(test, screen, cause):
@@ -157,6 +161,8 @@ def assert_disk_error_end(test, screen, cause):
     rows = screen.text()
     test.assertEqual(rows[24], " " * 80)
     test.assertEqual(screen.cursor, (25, 1))
+    test.assertTrue(screen.cursor_shown)
+    test.assertFalse(screen.speaker_on)
     assert_disk_error_screen(test, [None] + rows[:23] + [rows[23].rstrip()], cause)
 
 
