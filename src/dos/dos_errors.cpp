@@ -18,7 +18,7 @@ constexpr Words kWords[] = {
     {0x05, "Access denied"},
     {0x06, "Invalid handle"},
     {0x08, "Insufficient memory"},
-    {0x0F, "Invalid drive specification"},
+    {0x0F, "Invalid drive"},
     {0x12, "No more files"},
     {0x13, "Write protect error"},
     {0x14, "Invalid unit"},
