@@ -49,6 +49,9 @@ def glyph(byte):
 SPECIAL_KEYS = {
     "Enter": (13, 0x1C), "Escape": (27, 0x01), "BSpace": (8, 0x0E), "Tab": (9, 0x0F),
     "C-h": (8, 0x23), "C-c": (3, 0x2E),
+    # What the BIOS puts in the buffer for Ctrl-Break (DOSBox's DOS calls no
+    # INT 23h for it: the host tests of the DOS build take that over).
+    "C-Break": (0, 0),
     "Up": (0xE0, 0x48), "Down": (0xE0, 0x50), "Left": (0xE0, 0x4B), "Right": (0xE0, 0x4D),
     "Home": (0xE0, 0x47), "End": (0xE0, 0x4F), "PPage": (0xE0, 0x49), "NPage": (0xE0, 0x51),
     "IC": (0xE0, 0x52), "DC": (0xE0, 0x53),

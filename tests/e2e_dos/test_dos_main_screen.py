@@ -11,7 +11,7 @@ from screen_checks import FILES_FOLDER, START_COLOURS, START_TEXT, assert_screen
 # Alt-M 32h "2", Alt-F1 68h "h", Alt-F10 71h "q", Ctrl-Left 73h "s".
 NO_COMMANDS = ["Up", "NPage", "DC", "Home", "End", "F1", "F5", "F12", "Left", "PPage", "IC",
                "KP-Up", "KP-NPage", "KP-DC", "M-n", "M-m", "M-F1", "M-F10", "C-Left", "M-s",
-               "M-q", "Escape", "BSpace", "Enter", "Tab", "C-c", "0", "x", " "]
+               "M-q", "Escape", "BSpace", "Enter", "Tab", "C-c", "C-Break", "0", "x", " "]
 
 # Option keys in turn, and the value column after each: row and text.
 OPTION_STEPS = [
