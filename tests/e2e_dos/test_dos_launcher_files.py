@@ -74,7 +74,8 @@ class LauncherFiles(unittest.TestCase):
             self.assertTrue(os.path.isdir(folder.path("QXS.BAT")))
             self.assertEqual(read_only.floppy_read("QXS.BAT"), b"qx-terr b\r\n")
             self.assertEqual(read_only.files(), ["QXS.BAT"])
-            # The main screen stays under the message (one row up, as above).
+            # The main screen stays under the message (one row up: see
+            # assert_disk_error_end).
             self.assertEqual(read_only.end.text()[13], START_TEXT[14])
             self.assertEqual(locked.read_file("QXS.BAT"), b"qx-terr b\r\n")
             causes = [(folder, "read QXS.BAT"), (read_only, "write QXS.BAT"),
