@@ -94,7 +94,12 @@ class LauncherFiles(unittest.TestCase):
     def test_keys_typed_ahead_are_read_in_order(self):
         with DosRun() as run:
             s = run.session(ahead=["2", "2", "6"], keys=["S"])
+            # Into the name field too, which polls for its keys.
+            named = run.session(ahead=["1", "a", "b", "BSpace", "c", "Enter", "7", "S"])
             run.start()
+            self.assertEqual(named.errorlevel, 0)
+            self.assertEqual(named.files(), ["AC.BAT"])
+            self.assertEqual(named.read_file("AC.BAT"), b"qx-terr d\r\n")
             screens = s.screens
             self.assertEqual(len(screens), 4)
             self.assertEqual(screens[0].text()[:24], START_TEXT)
