@@ -12,7 +12,8 @@ namespace configqx {
 
 // The ways a save writes its line, each at a place the link walk
 // reached, in that place's open folder. All leave the file holding its old
-// line or the new one complete, and no temporary file behind.
+// line or the new one complete. A failed save leaves no temporary file
+// behind; one a killed save left is removed by a later save there.
 
 enum class Replace { kDone, kFailed, kImpossible };
 
