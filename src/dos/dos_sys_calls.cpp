@@ -270,6 +270,9 @@ std::optional<std::string> DosSysCalls::read_link(int, const std::string&) {
     return std::nullopt;
 }
 
+// The most names one listing gives.
+constexpr std::size_t kMostListed = 32;
+
 std::optional<std::vector<std::string>> DosSysCalls::list_directory(int) {
     FindData found{};
     Registers dta;
@@ -286,6 +289,9 @@ std::optional<std::vector<std::string>> DosSysCalls::list_directory(int) {
         found.name[sizeof found.name - 1] = '\0';
         const std::string name(found.name);
         if (name != "." && name != "..") names.push_back(name);
+        // The heap holds a few dozen names beside the screens; leftovers
+        // past these wait for a later save.
+        if (names.size() == kMostListed) return names;
         Registers next;
         next.ax = 0x4F00;
         more = dos(next);

@@ -44,7 +44,8 @@ class DosSysCalls : public SysCalls {
     // Only the names of the temporary files' pattern (~CQ?????.TMP): the
     // DOS build lists a folder for nothing else (DOS finds a name in any
     // case by itself), and DOS's own search by pattern keeps a folder of
-    // thousands of files from filling the small heap.
+    // thousands of files from filling the small heap; at most 32 of them,
+    // for the same reason.
     std::optional<std::vector<std::string>> list_directory(int folder) override;
     std::uint64_t user() override { return 0; }
     // The BIOS tick count, stirred by a xorshift generator: enough to keep

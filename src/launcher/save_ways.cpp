@@ -250,8 +250,15 @@ bool replace_by_backup(SysCalls& sys, const Place& place, std::string_view line,
         if (place.status) sys.rename(at, backup, place.name);  // the old line back in place
         return false;
     }
-    // The new line is in place; a backup that cannot go now goes next time.
-    if (place.status) sys.remove(at, backup);
+    if (place.status) {
+        // The new name on disk before the backup's goes, for the same
+        // reason: else a cut could leave the line under neither name.
+        if (retry_on_eintr([&] { return sys.sync(folder.get()); }) != 0 && errno != EINVAL) {
+            return report.from_errno();  // the new line is in place; the backup stays
+        }
+        // A backup that cannot go now goes next time.
+        sys.remove(at, backup);
+    }
     return sync_directory(sys, folder, report);
 }
 

@@ -35,10 +35,12 @@ TEST(DosSpeaker, ATonePlaysTheFrequencyForWholeTicksAndEndsWithTheSpeakerOff) {
 
 TEST(DosSpeaker, TheTickCountWrappingAtMidnightEndsTheWaitAllTheSame) {
     FakeMachine pc;
-    pc.tick_count = 0x1800AF;  // the last tick of the day; the BIOS goes back to 0
+    pc.tick_count = FakeMachine::kTicksPerDay - 1;  // the last tick of the day
     pc.reads_per_tick = 1;
     wait_ticks(pc, 3);
-    EXPECT_GE(pc.tick_count, 0x1800AFu + 4);
+    // The same five ticks as any other time of day (the first read is one),
+    // counted on from midnight.
+    EXPECT_EQ(pc.tick_count, 4u);
 }
 
 TEST(DosSpeaker, TheSpeakerGoesOffWithTheObjectOnEveryWayOut) {

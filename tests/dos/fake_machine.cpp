@@ -100,7 +100,8 @@ std::uint8_t FakeMachine::bios_byte(std::uint16_t offset) {
 std::uint32_t FakeMachine::ticks() {
     if (++tick_reads_ >= reads_per_tick) {
         tick_reads_ = 0;
-        ++tick_count;
+        // The BIOS counts the ticks of a day and starts again at midnight.
+        if (++tick_count == kTicksPerDay) tick_count = 0;
     }
     return tick_count;
 }

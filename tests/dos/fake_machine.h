@@ -41,6 +41,7 @@ class FakeMachine : public Machine {
     bool read_without_key = false;             // a blocking read found no key
 
     // --- the timer and the speaker ------------------------------------------
+    static constexpr std::uint32_t kTicksPerDay = 0x1800B0;
     std::uint32_t tick_count = 0;
     int reads_per_tick = 3;  // the clock moves on every so many reads
     std::uint8_t gate = 0x30;
