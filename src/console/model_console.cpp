@@ -19,7 +19,15 @@ char ModelConsole::wait_key() {
 std::string ModelConsole::poll_key() {
     for (;;) {
         std::string key = read_key(Cursor::kShown, kPollWaitMs).value_or("");
-        if (key != keyboard::kPasteStart && key != keyboard::kPasteEnd) return key;
+        if (key == keyboard::kPasteStart || key == keyboard::kPasteEnd) {
+            in_paste_ = key == keyboard::kPasteStart;
+            continue;
+        }
+        // A pasted control character is no Enter, Esc or Backspace but a
+        // key without a character: a paste never ends the field.
+        const auto c = key.size() == 1 ? static_cast<unsigned char>(key[0]) : 0x20;
+        if (in_paste_ && (c < 0x20 || c == 0x7F)) return std::string(1, '\0');
+        return key;
     }
 }
 

@@ -47,6 +47,9 @@ class ModelConsole : public TextConsole {
     virtual std::optional<std::string> read_key(Cursor cursor, int timeout_ms) = 0;
 
     ScreenModel model_;
+
+  private:
+    bool in_paste_ = false;  // between the paste marks, for poll_key
 };
 
 }  // namespace configqx

@@ -88,7 +88,14 @@ void KeyDecoder::feed(std::string_view bytes, std::int64_t now_ms) {
 
 void KeyDecoder::tick(std::int64_t now_ms) {
     if (!deadline() || now_ms < *deadline()) return;
-    if (state_ == State::kEscape) {
+    if (in_paste_) {
+        // A paste whose end never came (the link lost mid-paste) ends at
+        // the silence too, so that the keys after it are keys again.
+        abandon();
+        in_paste_ = false;
+        paste_end_matched_ = 0;
+        emit(std::string(keyboard::kPasteEnd));
+    } else if (state_ == State::kEscape) {
         emit(std::string(1, static_cast<char>(kEsc)));
         state_ = State::kGround;
     } else {
@@ -97,9 +104,10 @@ void KeyDecoder::tick(std::int64_t now_ms) {
 }
 
 // After an Esc the wait is short: a key pressed alone is Esc. Once the
-// sequence has begun, only a long silence ends it.
+// sequence (or a paste) has begun, only a long silence ends it.
 std::optional<std::int64_t> KeyDecoder::deadline() const {
-    if (state_ == State::kGround || in_paste_) return std::nullopt;
+    if (in_paste_) return last_byte_ms_ + options_.silence_ms;
+    if (state_ == State::kGround) return std::nullopt;
     const int wait = state_ == State::kEscape ? options_.escape_wait_ms : options_.silence_ms;
     return last_byte_ms_ + wait;
 }

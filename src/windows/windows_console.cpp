@@ -30,8 +30,9 @@ constexpr int kMaxRepeat = 64;
 // that can mark a paste only in some hosts and only for a program that
 // reads every key as a sequence; the burst is there in every console.)
 constexpr int kPasteCharacters = 2;
-// A long paste comes in pieces, each a moment after the last.
-constexpr DWORD kPasteGapMs = 20;
+// A long paste comes in pieces, each a moment after the last: tens of
+// milliseconds apart where the console takes it from a terminal.
+constexpr DWORD kPasteGapMs = 100;
 #ifndef ENABLE_VIRTUAL_TERMINAL_INPUT
 constexpr DWORD ENABLE_VIRTUAL_TERMINAL_INPUT = 0x0200;
 #endif

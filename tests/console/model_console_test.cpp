@@ -48,6 +48,10 @@ TEST(ModelConsole, APasteIsNeverACommand) {
         // Esc typed after it goes back.
         {"on a help page", keys("H") + paste("\x1bsq") + keys("\x1b"), false, "QXS", "", ""},
         {"in the name field", keys("1") + paste("ab-9") + keys("\r"), false, "AB-9", "", ""},
+        // A pasted Enter, Esc or Backspace is a key without a character
+        // there: refused, so what follows it is no command either.
+        {"a pasted Enter in the name field", keys("1") + paste("ab\rs\x1bq\b2") + keys("\r"), false,
+         "ABSQ2", "", ""},
         {"a save after a paste", paste("q") + keys("2s"), true, "QXS", "2", "QXS.BAT"},
     };
     for (const auto& c : cases) {

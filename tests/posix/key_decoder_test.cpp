@@ -141,7 +141,6 @@ TEST(KeyDecoder, Utf8CharactersAreOneKeyAboveAscii) {
 
 const std::string kPasteStart(keyboard::kPasteStart);
 const std::string kPasteEnd(keyboard::kPasteEnd);
-constexpr std::size_t kPasteStartLength = 6;  // ESC [ 2 0 0 ~
 
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -201,14 +200,13 @@ std::vector<int> slow_link_gaps_ms() {
 
 // After a pause of `gap_ms` at `split`: the keys of the two pieces read
 // apart, where the pause ends what the first piece began, else the keys
-// of the whole. A paste has no wait; of a sequence, a long silence ends
-// it, and the short wait only the Esc it begins with.
+// of the whole. A long silence ends a sequence or a paste, and the short
+// wait only the Esc a sequence begins with.
 std::vector<std::string> expected_after_pause(const std::string& bytes, std::size_t split,
                                               int gap_ms, const std::vector<std::string>& whole) {
     const KeyDecoder::Options options;
-    const bool in_paste = bytes.starts_with("\x1b[200~") && split >= kPasteStartLength;
     const bool ended = gap_ms >= options.silence_ms || (split == 1 && bytes[0] == '\x1b');
-    if (in_paste || !ended) return whole;
+    if (!ended) return whole;
     return decode(bytes.substr(0, split)) + decode(bytes.substr(split));
 }
 
@@ -311,6 +309,22 @@ TEST(KeyDecoder, ASequenceWithoutItsEndIsDroppedAfterALongSilenceAndTheKeysAfter
         EXPECT_EQ(drain(d), (std::vector<std::string>{"\x07", "S", kUnknown})) << k.start + 1;
         EXPECT_FALSE(d.deadline());
     }
+}
+
+// A paste whose end never comes (the link lost mid-paste) ends at the
+// long silence too: the keys after it are keys, not pasted text.
+TEST(KeyDecoder, APasteWithoutItsEndEndsAfterALongSilence) {
+    const KeyDecoder::Options options;
+    KeyDecoder d;
+    d.feed("\x1b[200~ab", 1000);
+    d.feed("\xc3", 1000 + options.silence_ms - 1);  // still inside, half a character
+    d.tick(1000 + 2 * options.silence_ms - 2);
+    EXPECT_EQ(drain(d), (std::vector<std::string>{kPasteStart, "a", "b"}));
+    d.tick(1000 + 2 * options.silence_ms - 1);
+    EXPECT_EQ(drain(d), (std::vector<std::string>{std::string(1, '\xff'), kPasteEnd}));
+    EXPECT_FALSE(d.deadline());
+    d.feed("q\r", 9000);
+    EXPECT_EQ(drain(d), (std::vector<std::string>{"q", "\r"}));
 }
 
 TEST(KeyDecoder, AnySplitOfAStreamGivesTheSameKeys) {

@@ -143,7 +143,7 @@ TEST_F(WindowsConsoleTest, APasteThatComesInPiecesIsOnePaste) {
     WindowsConsole console(in_, out_);
     type(pasted(L"qx-terr "));
     std::thread rest([&] {
-        Sleep(2);
+        Sleep(60);
         type(pasted(L"s"));
     });
     EXPECT_EQ(console.wait_key(), '\0');
