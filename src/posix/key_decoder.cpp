@@ -74,6 +74,11 @@ char bracket_key(unsigned char final_byte) {
     return final_byte >= 'A' && final_byte <= 'E' ? kKeys[final_byte - 'A'] : 0;
 }
 
+// The bytes after an Esc that begin a sequence.
+bool begins_a_sequence(unsigned char b) {
+    return b == '[' || b == 'O' || b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X';
+}
+
 }  // namespace
 
 void KeyDecoder::feed(std::string_view bytes, std::int64_t now_ms) {
@@ -81,8 +86,15 @@ void KeyDecoder::feed(std::string_view bytes, std::int64_t now_ms) {
         // A byte after the wait has run out comes after what it resolved; a
         // paste goes on until its end marker.
         tick(now_ms);
+        const auto b = static_cast<unsigned char>(c);
+        // A slow link may pause right after a sequence's Esc, which then
+        // counted as the Esc key; what follows is still that sequence, not
+        // keys. (None of these bytes is a command after an Esc key.)
+        const bool late = late_escape_ && now_ms - last_byte_ms_ < options_.silence_ms;
+        late_escape_ = false;
         last_byte_ms_ = now_ms;
-        feed_byte(static_cast<unsigned char>(c));
+        if (late && state_ == State::kGround && !in_paste_ && begins_a_sequence(b)) ground(kEsc);
+        feed_byte(b);
     }
 }
 
@@ -98,6 +110,7 @@ void KeyDecoder::tick(std::int64_t now_ms) {
     } else if (state_ == State::kEscape) {
         emit(std::string(1, static_cast<char>(kEsc)));
         state_ = State::kGround;
+        late_escape_ = true;
     } else {
         abandon();
     }

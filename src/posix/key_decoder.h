@@ -101,6 +101,7 @@ class KeyDecoder {
     int utf8_left_ = 0;
     int utf8_length_ = 0;
     std::int64_t last_byte_ms_ = 0;
+    bool late_escape_ = false;  // the last byte was an Esc the wait resolved
     std::deque<std::string> keys_;
 };
 

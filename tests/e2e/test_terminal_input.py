@@ -68,6 +68,10 @@ LONG_AND_SLOW = {
     "CSI of 2000 digits": [(b"\x1b[" + b"1" * 2000 + b"{}", 0)],
     "title string over a slow link": [(b"\x1b]0;abc", 0.08), (b"{}\x07", 0)],
     "CSI over a slow link": [(b"\x1b[1;", 0.3), (b"5", 0.3), (b"{}", 0)],
+    # The pause right after the Esc makes that the Esc key; the rest is
+    # still the sequence it began.
+    "string, pause after its Esc": [(b"\x1b", 0.1), (b"]0;{}\x07", 0)],
+    "paste, pause after its Esc": [(b"\x1b", 0.1), (b"[200~{}ave 2\x1b[201~", 0)],
 }
 
 

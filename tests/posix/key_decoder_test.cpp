@@ -205,7 +205,12 @@ std::vector<int> slow_link_gaps_ms() {
 std::vector<std::string> expected_after_pause(const std::string& bytes, std::size_t split,
                                               int gap_ms, const std::vector<std::string>& whole) {
     const KeyDecoder::Options options;
-    const bool ended = gap_ms >= options.silence_ms || (split == 1 && bytes[0] == '\x1b');
+    const bool esc_alone = split == 1 && bytes[0] == '\x1b';
+    // The Esc is the Esc key, and the sequence it began still one key.
+    const std::string_view introducers = "[O]P_^X";
+    if (esc_alone && gap_ms < options.silence_ms && introducers.find(bytes[1]) != std::string::npos)
+        return std::vector<std::string>{kEsc} + whole;
+    const bool ended = gap_ms >= options.silence_ms || esc_alone;
     if (!ended) return whole;
     return decode(bytes.substr(0, split)) + decode(bytes.substr(split));
 }
