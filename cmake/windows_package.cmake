@@ -3,10 +3,14 @@
 # of the DOS files it puts configqx.exe beside QX-TERR.EXE.
 install(TARGETS configqx RUNTIME DESTINATION .)
 
-# The text files with Windows line ends, so that every editor shows lines.
+# The text files with Windows line ends, so that every editor shows lines,
+# and named .txt, so that a double-click opens them.
 set(windows_texts)
-foreach(name README.md LICENSE)
-    set(text ${CMAKE_BINARY_DIR}/windows-texts/${name})
+foreach(pair README.md:README.txt LICENSE:LICENSE.txt)
+    string(REPLACE ":" ";" pair ${pair})
+    list(GET pair 0 name)
+    list(GET pair 1 shipped)
+    set(text ${CMAKE_BINARY_DIR}/windows-texts/${shipped})
     add_custom_command(OUTPUT ${text}
                        COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/${name} -DOUT=${text}
                                -P ${CMAKE_CURRENT_LIST_DIR}/crlf.cmake

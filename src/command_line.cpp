@@ -12,6 +12,8 @@ namespace {
 
 // The argument that marks the end of the options, as standard tools take it.
 constexpr std::string_view kEndOfOptions = "--";
+// Help as DOS and Windows programs give it.
+constexpr std::string_view kDosHelp = "/?";
 
 }  // namespace
 
@@ -19,7 +21,7 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
     CommandLine result;
     // At most one option, then at most the end of the options; nothing else.
     std::size_t used = 0;
-    if (used < args.size() && args[used] == "--help") {
+    if (used < args.size() && (args[used] == "--help" || args[used] == kDosHelp)) {
         result.action = CommandLine::Action::kHelp;
         ++used;
     } else if (used < args.size() && args[used] == "--version") {

@@ -14,6 +14,8 @@ TEST(CommandLine, Table) {
     } cases[] = {
         {{}, A::kRun, ""},
         {{"--help"}, A::kHelp, ""},
+        {{"/?"}, A::kHelp, ""},
+        {{"/?", "x"}, A::kUsageError, "'x'"},
         {{"--version"}, A::kVersion, ""},
         {{"-x"}, A::kUsageError, "'-x'"},
         {{"QXS"}, A::kUsageError, "'QXS'"},

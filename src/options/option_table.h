@@ -37,7 +37,7 @@ struct Option {
 // The options in launcher file order. Only file_store has more than one
 // code; the other rows each set their own member, so their order does not
 // change what the reader finds.
-inline constexpr std::array<Option, 7> kOptions = {{
+inline constexpr auto kOptions = std::to_array<Option>({
     {&LaunchConfig::file_store,
      "2ab",
      {{{'2',
@@ -58,7 +58,7 @@ inline constexpr std::array<Option, 7> kOptions = {{
     {&LaunchConfig::description_toggle,
      "d",
      {{{'7', "Description toggle       :", {"OFF", "ON"}}}}},
-}};
+});
 
 // The menu keys of the option lines run from kFirstOptionKey without a gap;
 // the name line's key 1 stands before them.
@@ -71,6 +71,7 @@ inline constexpr std::size_t kOptionLineCount = [] {
     return n;
 }();
 inline constexpr char kLastOptionKey = static_cast<char>(kFirstOptionKey + kOptionLineCount - 1);
+static_assert(kLastOptionKey <= '9', "a menu key is one digit");
 
 // Each menu key from kFirstOptionKey to kLastOptionKey belongs to exactly
 // one line, the data-file line has a text for every code, and every code

@@ -87,17 +87,22 @@ void draw_title(TextConsole& c) {
     c.put_line(std::string("Configure QX-TERRAnov, Version ") + kVersion);
 }
 
+// The commands' rows, below the option lines with a blank row between.
+constexpr int kSaveRow = 15;
+static_assert(kNameRow + static_cast<int>(kOptionLineCount) < kSaveRow - 1,
+              "the option lines end above the commands' rows");
+
 void draw_menu(TextConsole& c) {
     c.set_foreground(kMenuColour);
     for (int row = 4; row <= 23; ++row) {
         c.move_cursor(row, 2);
         if (row >= kNameRow && row <= kNameRow + static_cast<int>(kOptionLineCount)) {
             c.put_line(label_of_line(static_cast<char>(menu_key::kName + row - kNameRow)));
-        } else if (row == 15) {
+        } else if (row == kSaveRow) {
             c.put_line(command_row(menu_key::kSave, "Save above configuration and quit"));
-        } else if (row == 16) {
+        } else if (row == kSaveRow + 1) {
             c.put_line(command_row(menu_key::kQuit, "Quit without changing configuration"));
-        } else if (row == 18) {
+        } else if (row == kSaveRow + 3) {
             c.put_line(command_row(menu_key::kHelp, "Help"));
         } else {
             c.put_line(blanks(78));
