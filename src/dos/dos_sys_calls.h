@@ -53,6 +53,7 @@ class DosSysCalls : public SysCalls {
     std::uint32_t random_number() override;
     // DOS's words for the DOS error behind `error` (describe_errno).
     std::string failure_words(int error) override;
+    bool dos_files() const override { return true; }
 
     // The pretend handle of the current folder, which DOS cannot open: the
     // program works in no other folder. Its sync writes every buffer of DOS

@@ -25,11 +25,13 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
 
 std::optional<std::string> find_dos_entry(SysCalls& sys, int folder, const std::string& name,
                                           FileStatus& st) {
-#if CONFIGQX_DOS_FILE_SYSTEM
-    // DOS itself finds a name in any letter case, and knows no links.
-    if (retry_on_eintr([&] { return sys.link_status(folder, name, st); }) != 0) return std::nullopt;
-    return name;
-#else
+    if (has_dos_files(sys)) {
+        // DOS itself finds a name in any letter case, and knows no links.
+        if (retry_on_eintr([&] { return sys.link_status(folder, name, st); }) != 0) {
+            return std::nullopt;
+        }
+        return name;
+    }
     std::vector<std::string> variants;
     if (auto names = retry_on_eintr([&] { return sys.list_directory(folder); })) {
         for (auto& entry : *names) {
@@ -70,7 +72,6 @@ std::optional<std::string> find_dos_entry(SysCalls& sys, int folder, const std::
     }
     errno = ENOENT;
     return std::nullopt;
-#endif
 }
 
 std::string temp_name_pattern() {

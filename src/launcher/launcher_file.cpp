@@ -13,9 +13,6 @@
 
 // How much of the launcher file one read takes. The DOS build, whose code,
 // data and stack share one 64 KB segment, takes less.
-// CONFIGQX_DOS_FILE_SYSTEM: set where the files are DOS's own, which has no
-// links, finds a name in any letter case and cannot rename one file over
-// another: its saves take replace_by_backup.
 #ifndef CONFIGQX_READ_CHUNK
 #define CONFIGQX_READ_CHUNK (128 * 1024)
 #endif
@@ -55,12 +52,10 @@ ReloadOutcome reload_launcher(LaunchConfig& config, SysCalls& sys, FileFailure* 
         report.cause(kNotALauncherName);
         return ReloadOutcome::kFailed;
     }
-#if CONFIGQX_DOS_FILE_SYSTEM
-    if (!finish_interrupted_replace(sys, kCurrentFolder, *name)) {
+    if (has_dos_files(sys) && !finish_interrupted_replace(sys, kCurrentFolder, *name)) {
         report.from_errno();
         return ReloadOutcome::kFailed;
     }
-#endif
     FileStatus st;
     auto entry = find_dos_entry(sys, kCurrentFolder, *name, st);
     if (!entry) {
@@ -127,13 +122,13 @@ bool save_launcher(const LaunchConfig& config, SysCalls& sys, FileFailure* why) 
     } else if (errno != ENOENT) {
         return report.from_errno();
     }
-#if CONFIGQX_DOS_FILE_SYSTEM
-    // A system without links, whose rename cannot replace a file (DOS).
-    Place place{std::move(here), entry.value_or(*name), std::nullopt};
-    if (entry) place.status = st;
-    if (place.status && !may_save_over(sys, place, report)) return false;
-    return replace_by_backup(sys, place, line, report);
-#else
+    if (has_dos_files(sys)) {
+        // No links, and a rename cannot replace a file.
+        Place place{std::move(here), entry.value_or(*name), std::nullopt};
+        if (entry) place.status = st;
+        if (place.status && !may_save_over(sys, place, report)) return false;
+        return replace_by_backup(sys, place, line, report);
+    }
     // A new file, or one a link names but that is not there yet, is made
     // by the atomic creation.
     auto place = follow_links(sys, std::move(here), entry.value_or(*name), report);
@@ -147,7 +142,6 @@ bool save_launcher(const LaunchConfig& config, SysCalls& sys, FileFailure* why) 
         case Replace::kImpossible: break;
     }
     return write_in_place(sys, *place, line, report);
-#endif
 }
 
 std::string disk_error_line(const FileFailure& failure) {

@@ -98,6 +98,22 @@ class SysCalls {
     // code, which set `error` itself, gives up), in the words the system's
     // users know: the C library's words unless the system has its own.
     virtual std::string failure_words(int error) { return std::strerror(error); }
+    // Whether the files are DOS's own: no links, a name found in any letter
+    // case by the system itself, and no rename over another file. A save
+    // there takes replace_by_backup, and a reload first finishes one that
+    // a cut left half done.
+    virtual bool dos_files() const { return false; }
 };
+
+// The DOS program knows no other files, and leaves the other ways out for
+// its size; every other build asks its file calls.
+inline bool has_dos_files(const SysCalls& sys) {
+#if CONFIGQX_DOS_FILE_SYSTEM
+    (void)sys;
+    return true;
+#else
+    return sys.dos_files();
+#endif
+}
 
 }  // namespace configqx

@@ -8,6 +8,7 @@
 #include "dos/dos_errors.h"
 #include "dos/fake_machine.h"
 #include "launcher/launcher_file.h"
+#include "launcher/launcher_format.h"
 #include "launcher/save_ways.h"
 #include "options/launch_config.h"
 
@@ -27,24 +28,23 @@ TEST(DosNames, EveryDeviceNameInAnyCaseAndWithAnyExtension) {
     }
 }
 
-// The reload and the save on fake DOS, as the DOS build makes them (its
-// reload_launcher first finishes a replace that a cut left half done).
+// The reload and the save on fake DOS: the very ones the DOS build runs,
+// as its file calls say that the files are DOS's own.
 ReloadOutcome reload(DosSysCalls& sys, const std::string& name, FileFailure& why) {
     LaunchConfig config;
     config.key_name = name;
-    if (!finish_interrupted_replace(sys, kCurrentFolder, name + ".BAT")) {
-        why.cause = sys.failure_words(errno);
-        return ReloadOutcome::kFailed;
-    }
     return reload_launcher(config, sys, &why);
 }
 
-bool save(DosSysCalls& sys, const std::string& file, std::string_view line, Report& report) {
-    FileStatus st;
-    Place place{Handle(sys, sys.open(kCurrentFolder, ".", OpenPurpose::kFolder, 0)), file,
-                std::nullopt};
-    if (sys.link_status(kCurrentFolder, file, st) == 0) place.status = st;
-    return replace_by_backup(sys, place, line, report);
+// The configuration whose line `line` is ("qx-terr " and its switches).
+bool save(DosSysCalls& sys, const std::string& name, std::string_view line, FileFailure& why) {
+    LaunchConfig config;
+    config.key_name = name;
+    FirstLineScanner scanner;
+    scanner.feed(line);
+    scanner.apply_to(config);
+    EXPECT_EQ(launcher_line(config), line);
+    return save_launcher(config, sys, &why);
 }
 
 TEST(DosFiles, ADeviceNameIsADiskErrorAndNothingIsReadOrWrittenOnIt) {
@@ -129,8 +129,7 @@ TEST(DosFiles, TheLineIsCommittedWithAH68hOrWithADuplicateBeforeDos33) {
         pc.old_dos = old_dos;
         DosSysCalls sys(pc);
         FileFailure why;
-        Report report(sys, &why, FileFailure::Action::kWrite, "QXS.BAT");
-        ASSERT_TRUE(save(sys, "QXS.BAT", "qx-terr e\r\n", report)) << why.cause;
+        ASSERT_TRUE(save(sys, "QXS", "qx-terr e\r\n", why)) << why.cause;
         EXPECT_EQ(pc.files["QXS.BAT"].bytes, "qx-terr e\r\n");
         EXPECT_EQ(pc.commits, old_dos ? 0 : 1);
         EXPECT_EQ(pc.duplicate_closes, old_dos ? 1 : 0);
@@ -152,8 +151,7 @@ TEST(DosFiles, APowerCutAtAnyStepOfTheSaveLeavesTheOldLineOrTheNewOne) {
         {
             DosSysCalls sys(pc);
             FileFailure why;
-            Report report(sys, &why, FileFailure::Action::kWrite, "QXS.BAT");
-            done = save(sys, "QXS.BAT", new_line, report);
+            done = save(sys, "QXS", new_line, why);
         }
         if (!pc.files.count("QXS.BAT") && pc.files.count("QXS.BA~")) saw_backup_only = true;
         pc.calls_before_cut.reset();  // the next start
@@ -172,6 +170,28 @@ TEST(DosFiles, APowerCutAtAnyStepOfTheSaveLeavesTheOldLineOrTheNewOne) {
     EXPECT_TRUE(saw_backup_only);  // a cut between the two renames was among them
 }
 
+// DOS may write its buffers of a folder in any order: each rename of a save
+// is on disk (a disk reset) before the next step, so that no cut leaves
+// the line under neither name.
+TEST(DosFiles, EachRenameOfASaveReachesTheDiskBeforeTheNextStep) {
+    FakeMachine pc;
+    pc.files["QXS.BAT"] = {"qx-terr a\r\n", 0};
+    DosSysCalls sys(pc);
+    FileFailure why;
+    ASSERT_TRUE(save(sys, "QXS", "qx-terr e\r\n", why)) << why.cause;
+    constexpr std::uint8_t kRename = 0x56, kDelete = 0x41, kDiskReset = 0x0D;
+    std::string steps;  // R, D and S for the renames, deletes and disk resets
+    for (std::uint8_t ah : pc.dos_calls) {
+        if (ah == kRename) steps += 'R';
+        if (ah == kDelete) steps += 'D';
+        if (ah == kDiskReset) steps += 'S';
+    }
+    // The old file to its backup, the new one into place, the backup gone.
+    const auto last_rename = steps.rfind('R');
+    ASSERT_NE(last_rename, std::string::npos) << steps;
+    EXPECT_EQ(steps.substr(steps.rfind('R', last_rename - 1)), "RSRSDS") << steps;
+}
+
 TEST(DosFiles, AStaleBackupIsRemovedByTheNextSaveAndNeverReadOverTheFile) {
     FakeMachine pc;
     pc.files["QXS.BAT"] = {"qx-terr e\r\n", 0};
@@ -180,8 +200,7 @@ TEST(DosFiles, AStaleBackupIsRemovedByTheNextSaveAndNeverReadOverTheFile) {
     FileFailure why;
     ASSERT_EQ(reload(sys, "QXS", why), ReloadOutcome::kLoaded);
     EXPECT_EQ(pc.files["QXS.BAT"].bytes, "qx-terr e\r\n");
-    Report report(sys, &why, FileFailure::Action::kWrite, "QXS.BAT");
-    ASSERT_TRUE(save(sys, "QXS.BAT", "qx-terr 9\r\n", report));
+    ASSERT_TRUE(save(sys, "QXS", "qx-terr 9\r\n", why));
     EXPECT_EQ(pc.files.size(), 1u);
     EXPECT_EQ(pc.files["QXS.BAT"].bytes, "qx-terr 9\r\n");
 }
