@@ -35,8 +35,6 @@ void* Arena::allocate(std::size_t size) {
         } else {
             *link = block->next_free;
         }
-        in_use_ += block->size;
-        if (in_use_ > peak_) peak_ = in_use_;
         return reinterpret_cast<char*>(block) + kHeader;
     }
     return nullptr;
@@ -45,7 +43,6 @@ void* Arena::allocate(std::size_t size) {
 void Arena::release(void* pointer) {
     if (pointer == nullptr) return;
     auto* block = reinterpret_cast<Block*>(static_cast<char*>(pointer) - kHeader);
-    in_use_ -= block->size;
     Block* before = nullptr;
     Block* after = free_;
     while (after != nullptr && after < block) {

@@ -19,10 +19,6 @@ class Arena {
     void* allocate(std::size_t size);
     void release(void* pointer);
 
-    // The bytes in use, headers included, and the most ever in use.
-    std::size_t in_use() const { return in_use_; }
-    std::size_t peak() const { return peak_; }
-
   private:
     struct Block {
         std::size_t size;  // of the whole block, header included
@@ -32,8 +28,6 @@ class Arena {
     static constexpr std::size_t kSmallest = sizeof(Block);
 
     Block* free_ = nullptr;
-    std::size_t in_use_ = 0;
-    std::size_t peak_ = 0;
 };
 
 }  // namespace configqx::dos
