@@ -21,9 +21,10 @@ START_TIMEOUT = 60.0
 # the screen to show the last one's effect (a busy Wine may hold keys sent
 # a pause apart and hand them over together), or, for a key that changes
 # nothing on the screen, for KEY_EFFECT_WAIT: long, because a Wine stalled
-# by a loaded machine has been seen to take more than a second for a key.
+# by a loaded machine, or setting up a new prefix, has been seen to take
+# many seconds for a key.
 TYPING_PAUSE = 0.2
-KEY_EFFECT_WAIT = 5.0
+KEY_EFFECT_WAIT = 10.0
 # The Windows folder of the prefix, as the Windows side names it C:\windows.
 WINDOWS_FOLDER = os.path.join(PREFIX, "drive_c", "windows")
 TIMEOUT = 15.0
