@@ -31,6 +31,10 @@ class ModelConsole : public TextConsole {
     // In the name field a paste is typed: its characters come one by one,
     // its marks not at all.
     std::string poll_key() final;
+    // The requests after a tone and before DISK ERROR: no console has a use
+    // for them yet, and the program relies on no result of either.
+    void after_tone(int, int) override {}
+    void before_error() override {}
 
   protected:
     enum class Cursor { kHidden, kShown };

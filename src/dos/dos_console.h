@@ -45,8 +45,6 @@ class DosConsole : public ModelConsole {
 
     void play_tone(int frequency_hz, double duration_ticks) override;
     void start_up(int mode) override;
-    void after_tone(int, int) override {}
-    void before_error() override {}
 
     // Paints the last changes, leaves the cursor on the line after the
     // last text written, in its shape as found, and the speaker off. Runs

@@ -107,13 +107,18 @@ int DosSysCalls::open(int, const std::string& name, OpenPurpose purpose, std::ui
     return handle;
 }
 
-std::ptrdiff_t DosSysCalls::read(int handle, void* buf, std::size_t count) {
-    Registers regs;
-    regs.ax = 0x3F00;
+bool DosSysCalls::transfer(std::uint16_t ax, int handle, const void* buf, std::size_t count,
+                           Registers& regs) {
+    regs.ax = ax;
     regs.bx = static_cast<std::uint16_t>(handle);
     regs.cx = static_cast<std::uint16_t>(count > 0xFFF0 ? 0xFFF0 : count);
     regs.ds_dx = buf;
-    if (!dos(regs)) return -1;
+    return dos(regs);
+}
+
+std::ptrdiff_t DosSysCalls::read(int handle, void* buf, std::size_t count) {
+    Registers regs;
+    if (!transfer(0x3F00, handle, buf, count, regs)) return -1;
     return regs.ax;
 }
 
@@ -132,11 +137,7 @@ std::ptrdiff_t DosSysCalls::write_at(int handle, std::uint64_t offset, const voi
                                      std::size_t count) {
     if (offset > 0xFFFFFFFFu || !seek(handle, static_cast<std::uint32_t>(offset), 0)) return -1;
     Registers regs;
-    regs.ax = 0x4000;
-    regs.bx = static_cast<std::uint16_t>(handle);
-    regs.cx = static_cast<std::uint16_t>(count > 0xFFF0 ? 0xFFF0 : count);
-    regs.ds_dx = buf;
-    if (!dos(regs)) return -1;
+    if (!transfer(0x4000, handle, buf, count, regs)) return -1;
     // DOS reports a full disk by writing less, down to nothing.
     if (regs.ax == 0 && count != 0) {
         fail_with(dos_error::kDiskFull);

@@ -63,6 +63,9 @@ class DosSysCalls : public SysCalls {
   private:
     // Makes the call; on a failure (carry set) sets errno and gives false.
     bool dos(Registers& regs);
+    // A read (3Fh) or write (40h) of at most 0FFF0h bytes at `buf`.
+    bool transfer(std::uint16_t ax, int handle, const void* buf, std::size_t count,
+                  Registers& regs);
     void fail_with(std::uint16_t code);
     bool seek(int handle, std::uint32_t offset, std::uint8_t from, std::uint32_t* at = nullptr);
 

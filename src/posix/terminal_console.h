@@ -35,8 +35,6 @@ class TerminalConsole : public ModelConsole {
 
     void play_tone(int frequency_hz, double duration_ticks) override;
     void start_up(int mode) override;
-    void after_tone(int, int) override {}
-    void before_error() override {}
 
     // Paints the last changes, leaves the shell prompt below what the
     // program left on the screen and gives the terminal back exactly as

@@ -55,8 +55,6 @@ class WindowsConsole : public ModelConsole {
 
     void play_tone(int frequency_hz, double duration_ticks) override;
     void start_up(int mode) override;
-    void after_tone(int, int) override {}
-    void before_error() override {}
 
     // Paints the last changes, puts the cursor below what the program left
     // and gives back the console's modes, cursor and colours as they were.
