@@ -367,7 +367,8 @@ TEST(LauncherSave, WritesThroughSymbolicLinks) {
     // Each case: the links to make, name then what it holds; QXS.BAT is one.
     const std::vector<std::vector<std::pair<std::string, std::string>>> cases = {
         {{"QXS.BAT", "real/TARGET.BAT"}},
-        {{"QXS.BAT", "L2"}, {"L2", "real/../real/TARGET.BAT"}},    // a link to a link
+        {{"QXS.BAT", "L2"}, {"L2", "real/../real/TARGET.BAT"}},  // a link to a link
+        {{"QXS.BAT", "L2"}, {"L2", "L3"}, {"L3", "L4"}, {"L4", "real/TARGET.BAT"}},
         {{"QXS.BAT", "FOLDER/TARGET.BAT"}, {"FOLDER", "./real"}},  // a folder that is a link
         {{"QXS.BAT", "real/NEXT.BAT"}, {"real/NEXT.BAT", "../real/TARGET.BAT"}},
         {{"QXS.BAT", "@/real/TARGET.BAT"}},  // absolute: '@' is the folder
@@ -421,6 +422,29 @@ TEST(LauncherSave, ALinkToNothingIsMissingAndTheSaveMakesTheFileItNames) {
     }
 }
 
+// Read-only is no write bit for anyone; a write bit of the group or of the
+// others alone leaves the file to what the system lets the user do.
+TEST(LauncherSave, ReadOnlyIsNoWriteBitAtAll) {
+    const bool root = ::geteuid() == 0;
+    for (mode_t mode : {0444, 0555, 0400, 0464, 0446, 0066, 0022, 0644}) {
+        SCOPED_TRACE(std::to_string(mode));
+        TempDirectory dir;
+        dir.write("QXS.BAT", kOldLine);
+        ASSERT_EQ(::chmod("QXS.BAT", mode), 0);
+        PosixSysCalls sys;
+        FileFailure why;
+        const bool saved = save_launcher(all_set(), sys, &why);
+        const bool any_write = (mode & 0222) != 0;
+        EXPECT_EQ(saved, any_write && (root || (mode & 0200) != 0));
+        if (!any_write) {
+            EXPECT_EQ(why.cause, "Read-only file");
+        } else if (!saved) {
+            EXPECT_EQ(why.cause, std::strerror(EACCES));
+        }
+        EXPECT_EQ(dir.read("QXS.BAT"), saved ? kNewLine : kOldLine);
+    }
+}
+
 TEST(LauncherSave, ReadOnlyOrOddTargetsFailAndStayAsTheyAre) {
     PosixSysCalls sys;
     {
@@ -470,7 +494,9 @@ TEST(LauncherSave, EveryFailingStepLeavesTheOldFileAndNoTemporaryFile) {
         {Call::kMayWrite, 1, EACCES, false},
         {Call::kOpen, 1, EIO, false},    // the current folder
         {Call::kOpen, 2, EACCES, true},  // the folder may not be read: written in place
+        {Call::kOpen, 2, EPERM, true},
         {Call::kOpen, 3, EACCES, true},  // the folder takes no new file: likewise
+        {Call::kOpen, 3, EPERM, true},
         {Call::kOpen, 3, ENOSPC, true},  // no room for the temporary file: likewise
         {Call::kOpen, 3, EROFS, false},
         {Call::kWriteAt, 1, ENOSPC, true},  // no room to write it: likewise

@@ -216,5 +216,30 @@ TEST(FollowLinks, TableOfWalks) {
     }
 }
 
+// A chain of links is followed as far as the kernel follows one in a path,
+// and one link more is a loop.
+TEST(FollowLinks, ChainsAsLongAsTheKernelFollows) {
+    for (int length : {1, 2, 3, 8, 40, 41}) {
+        SCOPED_TRACE(std::to_string(length) + " links");
+        std::map<std::string, Entry> names;
+        for (int i = 0; i < length; ++i) {
+            names["./L" + std::to_string(i)] = link("L" + std::to_string(i + 1));
+        }
+        names["./L" + std::to_string(length)] = file();
+        TableOfNames sys(names);
+        FileFailure why;
+        Report report(sys, &why, FileFailure::Action::kWrite, "L0");
+        Handle start(sys, sys.open(kCurrentFolder, ".", OpenPurpose::kFolder, 0));
+        auto place = follow_links(sys, std::move(start), "L0", report);
+        if (length <= 40) {
+            ASSERT_TRUE(place) << why.cause;
+            EXPECT_EQ(sys.path_of(*place), "./L" + std::to_string(length));
+        } else {
+            EXPECT_FALSE(place);
+            EXPECT_EQ(why.cause, std::strerror(ELOOP));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace configqx

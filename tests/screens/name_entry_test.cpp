@@ -97,6 +97,12 @@ TEST(EditField, TableOfKeyScripts) {
         {"lone hyphen", chars("-\r"), "-", "-       ", 0, true},
         {"cursor and function keys", std::vector<std::string>{kUp, kF1, kDelete} + chars("K\r"),
          "K", "K       ", 3, true},
+        // A key without a character is no letter, not even the one its scan
+        // code spells (Delete's is 'S').
+        {"delete on a typed name", chars("AB") + std::vector<std::string>{kDelete} + chars("C\r"),
+         "ABC", "ABC     ", 1, true},
+        {"the default name typed", chars("QXS\r"), "QXS", "QXS     ", 0, true},
+        {"the default name typed small", chars("qxs\r"), "QXS", "QXS     ", 0, true},
         {"function key on a full field",
          chars("ABCDEFGH") + std::vector<std::string>{kUp} + chars("\r"), "ABCDEFGH", "ABCDEFGH", 1,
          true},
