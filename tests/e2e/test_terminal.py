@@ -186,6 +186,8 @@ class Repaint(unittest.TestCase):
             text = s.text()
             stopped = next(i for i, line in enumerate(text) if "Stopped" in line)
             self.assertIn(START_TEXT[23], text[:stopped])
+            # While stopped, the shell's user has the terminal as it was found.
+            self.assertEqual(s.modes(), {"cursor shown": True, "line wrap": True})
             s.send_literal("stty -g > .during; fg")
             s.send("Enter")
             s.wait_for(lambda x: x.text()[0].startswith("╔") and "SELECT ONE" in x.text()[21],

@@ -170,6 +170,11 @@ class Session(CaseFolder):
     def cursor_shown(self):
         return self.tmux("display-message", "-p", "#{cursor_flag}").stdout.strip() == "1"
 
+    def modes(self):
+        """The pane's cursor and line-wrap modes as tmux, the terminal, holds them."""
+        out = self.tmux("display-message", "-p", "#{cursor_flag} #{wrap_flag}").stdout.split()
+        return {"cursor shown": out[0] == "1", "line wrap": out[1] == "1"}
+
     def pane_pid(self):
         return int(self.tmux("display-message", "-p", "#{pane_pid}").stdout.strip())
 

@@ -129,6 +129,19 @@ TEST_F(WindowsConsoleTest, APasteIsOneKeyWithoutACharacterWhereACommandIsAwaited
     EXPECT_EQ(console.poll_key(), "");
 }
 
+// Two characters together are already a paste, as are three and more.
+TEST_F(WindowsConsoleTest, PastesOfTwoThreeAndMoreCharactersAreNoCommands) {
+    WindowsConsole console(in_, out_);
+    for (const wchar_t* text : {L"s2", L"sq", L"2s3", L"hsq\r", L"qx-terr s"}) {
+        SCOPED_TRACE(std::wstring_view(text).size());
+        type(pasted(text));
+        EXPECT_EQ(console.wait_key(), '\0');
+        EXPECT_EQ(console.poll_key(), "");
+    }
+    type(pasted(L"s"));
+    EXPECT_EQ(console.wait_key(), 's');  // one alone is typed
+}
+
 // In the name field a paste is typed, character by character, with no mark.
 TEST_F(WindowsConsoleTest, APasteIsTypedCharacterByCharacterInTheNameField) {
     WindowsConsole console(in_, out_);
