@@ -14,6 +14,10 @@ constexpr std::string_view kTempPrefix = "~CQ";
 constexpr std::string_view kTempSuffix = ".TMP";
 constexpr std::size_t kTempRandom = 5;  // "~CQ" and 5 make an 8-character stem
 constexpr std::string_view kDosCharacters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+// A key name has up to 8 characters: 5 in the backup's stem, 3 in its
+// extension, which '~' (no key name's character) fills up.
+constexpr std::size_t kBackupStem = 5, kBackupExtension = 3;
+constexpr char kBackupFill = '~';
 
 }  // namespace
 
@@ -95,6 +99,18 @@ std::string temp_name(SysCalls& sys) {
         random /= kDosCharacters.size();
     }
     return name += kTempSuffix;
+}
+
+std::string backup_name(const std::string& name) {
+    std::string key = name.substr(0, name.rfind('.'));
+    for (char& c : key) c = ascii_upper(c);
+    const std::size_t in_stem = std::min(key.size(), kBackupStem);
+    std::string extension = key.substr(in_stem, kBackupExtension);
+    extension.resize(kBackupExtension, kBackupFill);
+    // Only an 8-character key name fills the extension; ending in "TMP" it
+    // would spell a temporary file's name, which a save removes when old.
+    if ("." + extension == kTempSuffix) extension.back() = '$';
+    return std::string(kTempPrefix) + key.substr(0, in_stem) + "." + extension;
 }
 
 }  // namespace configqx

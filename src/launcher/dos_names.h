@@ -31,4 +31,11 @@ std::string temp_name_pattern();
 // its own characters.
 bool is_temp_name(std::string_view name);
 
+// The name the launcher file `name` ("QXS.BAT") has while DOS's two-rename
+// replace runs: "~CQQXS.~~~". It spells the whole key name, its first five
+// characters after "~CQ" and the rest in the extension, so that the start
+// knows whose backup a lone one is; a valid 8.3 name that is neither a
+// launcher file's nor a temporary file's, nor any file of the user's.
+std::string backup_name(const std::string& name);
+
 }  // namespace configqx

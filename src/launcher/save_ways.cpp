@@ -210,10 +210,6 @@ bool write_in_place(SysCalls& sys, const Place& place, std::string_view line, Re
 
 namespace configqx {
 
-std::string backup_name(const std::string& name) {
-    return name.substr(0, name.rfind('.')) + ".BA~";
-}
-
 bool replace_by_backup(SysCalls& sys, const Place& place, std::string_view line, Report& report) {
     const int at = place.folder.get();
     Handle folder(sys,

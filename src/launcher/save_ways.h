@@ -37,7 +37,7 @@ bool write_in_place(SysCalls& sys, const Place& place, std::string_view line, Re
 
 // The replace where a rename cannot put one file in place of another (DOS):
 // the line goes to a temporary file, which is synced and closed; the old
-// file is renamed to its backup name and the folder synced, the temporary
+// file is renamed to its backup name (backup_name()) and the folder synced, the temporary
 // file renamed to the file's name, then the backup is removed and the
 // folder synced again. At every moment one of the two names holds a
 // complete line: the file's, or, after a cut between the two renames, the
@@ -46,14 +46,11 @@ bool write_in_place(SysCalls& sys, const Place& place, std::string_view line, Re
 // Also removes temporary files of killed saves from the folder.
 bool replace_by_backup(SysCalls& sys, const Place& place, std::string_view line, Report& report);
 
-// The name of the old file while replace_by_backup runs: "QXS.BA~" for
-// "QXS.BAT", a valid DOS name that no launcher file can have.
-std::string backup_name(const std::string& name);
-
-// Where `name` is missing in `folder` but its backup is there, a
+// Where `name` is missing in `folder` but its backup is there (a regular
+// file of backup_name(), which only replace_by_backup makes), a
 // replace_by_backup was cut short between its two renames: the backup, the
-// old line complete, gets the name back. False, with errno set, when that
-// fails.
+// old file complete, gets the name back. Every other file is left alone.
+// False, with errno set, when that fails.
 bool finish_interrupted_replace(SysCalls& sys, int folder, const std::string& name);
 
 }  // namespace configqx

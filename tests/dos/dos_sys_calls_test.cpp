@@ -4,9 +4,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <vector>
 
 #include "dos/dos_errors.h"
 #include "dos/fake_machine.h"
+#include "launcher/dos_names.h"
 #include "launcher/launcher_file.h"
 #include "launcher/launcher_format.h"
 #include "launcher/save_ways.h"
@@ -153,7 +156,7 @@ TEST(DosFiles, APowerCutAtAnyStepOfTheSaveLeavesTheOldLineOrTheNewOne) {
             FileFailure why;
             done = save(sys, "QXS", new_line, why);
         }
-        if (!pc.files.count("QXS.BAT") && pc.files.count("QXS.BA~")) saw_backup_only = true;
+        if (!pc.files.count("QXS.BAT") && pc.files.count("~CQQXS.~~~")) saw_backup_only = true;
         pc.calls_before_cut.reset();  // the next start
         DosSysCalls sys(pc);
         FileFailure why;
@@ -195,13 +198,112 @@ TEST(DosFiles, EachRenameOfASaveReachesTheDiskBeforeTheNextStep) {
 TEST(DosFiles, AStaleBackupIsRemovedByTheNextSaveAndNeverReadOverTheFile) {
     FakeMachine pc;
     pc.files["QXS.BAT"] = {"qx-terr e\r\n", 0};
-    pc.files["QXS.BA~"] = {"qx-terr a\r\n", 0};
+    pc.files["~CQQXS.~~~"] = {"qx-terr a\r\n", 0};
     DosSysCalls sys(pc);
     FileFailure why;
     ASSERT_EQ(reload(sys, "QXS", why), ReloadOutcome::kLoaded);
     EXPECT_EQ(pc.files["QXS.BAT"].bytes, "qx-terr e\r\n");
     ASSERT_TRUE(save(sys, "QXS", "qx-terr 9\r\n", why));
     EXPECT_EQ(pc.files.size(), 1u);
+    EXPECT_EQ(pc.files["QXS.BAT"].bytes, "qx-terr 9\r\n");
+}
+
+// The backup spells its launcher file's whole key name, so that a lone one
+// is known for the backup of that file and of no other.
+TEST(DosBackupNames, SpellTheKeyNameInTheProgramsOwnNames) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"QXS.BAT", "~CQQXS.~~~"},
+        {"A.BAT", "~CQA.~~~"},
+        {"ABCDE.BAT", "~CQABCDE.~~~"},
+        {"ABCDEF.BAT", "~CQABCDE.F~~"},
+        {"ABCDEFGH.BAT", "~CQABCDE.FGH"},
+        {"--9-Z.BAT", "~CQ--9-Z.~~~"},
+        // Else the name of a temporary file, which a later save removes.
+        {"ABCDETMP.BAT", "~CQABCDE.TM$"},
+        {"ABCDETMQ.BAT", "~CQABCDE.TMQ"},
+    };
+    for (const auto& [launcher, backup] : cases) {
+        EXPECT_EQ(backup_name(launcher), backup) << launcher;
+        EXPECT_FALSE(is_temp_name(backup_name(launcher))) << launcher;
+    }
+}
+
+TEST(DosBackupNames, AreValidShortNamesAndNoTwoLauncherFilesShareOne) {
+    // Every key name of up to 3 characters and a spread of longer ones.
+    const std::string characters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-";
+    std::vector<std::string> keys;
+    for (char a : characters) {
+        keys.push_back(std::string(1, a));
+        for (char b : characters) {
+            keys.push_back({a, b});
+            for (char c : characters) keys.push_back({a, b, c});
+        }
+    }
+    for (const char* longer : {"QXS12345", "QXS1234", "QXS123", "QXS12", "QXS1", "ABCDETMP",
+                               "ABCDETM", "ABCDETM-", "--------", "Z-Z-Z-Z-"}) {
+        keys.push_back(longer);
+    }
+    std::map<std::string, std::string> owner;
+    for (const auto& key : keys) {
+        const std::string backup = backup_name(key + ".BAT");
+        const auto dot = backup.find('.');
+        ASSERT_NE(dot, std::string::npos) << key;
+        EXPECT_LE(dot, 8u) << backup;
+        EXPECT_EQ(backup.size() - dot - 1, 3u) << backup;
+        EXPECT_EQ(backup.substr(0, 3), "~CQ") << backup;
+        EXPECT_FALSE(is_temp_name(backup)) << backup;
+        const auto [it, fresh] = owner.emplace(backup, key);
+        EXPECT_TRUE(fresh) << backup << " is the backup of " << it->second << " and " << key;
+    }
+}
+
+// A QXS.BA~ is what a DOS editor leaves of QXS.BAT: the user's own file,
+// which neither the start nor Quit nor a save touches, whatever its
+// attributes and whether QXS.BAT is beside it or not.
+TEST(DosFiles, TheUsersOwnBackupIsNeverTouched) {
+    const std::string users = "qx-terr 9\r\nREM the user's\r\n";
+    for (std::uint16_t attributes : {0x00, 0x01, 0x02, 0x03, 0x06}) {
+        for (bool beside : {false, true}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "attributes " << attributes << " beside " << beside);
+            FakeMachine pc;
+            pc.files["QXS.BA~"] = {users, attributes};
+            if (beside) pc.files["QXS.BAT"] = {"qx-terr a\r\n", 0};
+            DosSysCalls sys(pc);
+            FileFailure why;
+            // The start, then Quit.
+            EXPECT_EQ(reload(sys, "QXS", why),
+                      beside ? ReloadOutcome::kLoaded : ReloadOutcome::kMissing);
+            EXPECT_EQ(pc.files.count("QXS.BAT"), beside ? 1u : 0u);
+            // A save.
+            ASSERT_TRUE(save(sys, "QXS", "qx-terr e\r\n", why)) << why.cause;
+            EXPECT_EQ(pc.files["QXS.BAT"].bytes, "qx-terr e\r\n");
+            EXPECT_EQ(pc.files["QXS.BA~"].bytes, users);
+            EXPECT_EQ(pc.files["QXS.BA~"].attributes, attributes);
+            EXPECT_EQ(pc.files.size(), 2u);
+        }
+    }
+}
+
+// A lone backup of another launcher file, or a file in the program's names
+// that is no backup, is not given any launcher file's name.
+TEST(DosFiles, OnlyTheBackupOfThisVeryFileGetsItsNameBack) {
+    FakeMachine pc;
+    pc.files["~CQQX.~~~"] = {"qx-terr a\r\n", 0};     // QX.BAT's
+    pc.files["~CQQXS.S~~"] = {"qx-terr b\r\n", 0};    // QXSS.BAT's
+    pc.files["~CQQXS12.TMP"] = {"qx-terr e\r\n", 0};  // a temporary file
+    pc.files["~CQQXS.~~~"] = {"", 0x10};              // a folder
+    const auto before = pc.files;
+    DosSysCalls sys(pc);
+    FileFailure why;
+    EXPECT_EQ(reload(sys, "QXS", why), ReloadOutcome::kMissing);
+    EXPECT_EQ(pc.files.size(), before.size());
+    for (const auto& [name, file] : before) EXPECT_EQ(pc.files[name].bytes, file.bytes) << name;
+    // Its own backup, alone, is given the name back, once.
+    pc.files.erase("~CQQXS.~~~");
+    pc.files["~CQQXS.~~~"] = {"qx-terr 9\r\n", 0};
+    EXPECT_EQ(reload(sys, "QXS", why), ReloadOutcome::kLoaded);
+    EXPECT_EQ(pc.files.count("~CQQXS.~~~"), 0u);
     EXPECT_EQ(pc.files["QXS.BAT"].bytes, "qx-terr 9\r\n");
 }
 
