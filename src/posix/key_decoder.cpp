@@ -79,6 +79,34 @@ bool begins_a_sequence(unsigned char b) {
     return b == '[' || b == 'O' || b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X';
 }
 
+// The 8-bit controls (C1), sent as one byte or, by a UTF-8 terminal, as the
+// characters U+0080 to U+009F: each is Esc and the byte 0x40 below it.
+constexpr std::uint32_t kC1First = 0x80;
+constexpr std::uint32_t kC1Last = 0x9F;
+constexpr std::uint32_t kC1Offset = 0x40;
+// String Terminator as one control.
+constexpr unsigned char kSt = 0x9C;
+// The lead byte of U+0080 to U+00BF in UTF-8.
+constexpr unsigned char kC1Utf8Lead = 0xC2;
+
+// An 8-bit control that begins a sequence: CSI, SS3 or a string's start.
+// (Any other lone byte of that range is a broken character on a UTF-8
+// terminal, and no command elsewhere.)
+bool begins_a_sequence_8bit(std::uint32_t code) {
+    return code >= kC1First && code <= kC1Last &&
+           begins_a_sequence(static_cast<unsigned char>(code - kC1Offset));
+}
+
+bool is_continuation(unsigned char b) {
+    return (b & 0xC0) == 0x80;
+}
+
+// The lead bytes of the two-byte UTF-8 characters U+0080 to U+07FF, as a
+// mode 1005 mouse report sends values of 96 and more.
+bool is_two_byte_lead(unsigned char b) {
+    return b >= 0xC2 && b <= 0xDF;
+}
+
 }  // namespace
 
 void KeyDecoder::feed(std::string_view bytes, std::int64_t now_ms) {
@@ -157,7 +185,9 @@ void KeyDecoder::ground(unsigned char b) {
 }
 
 void KeyDecoder::character(unsigned char b) {
-    if (options_.utf8 && b >= 0xC2 && b <= 0xF4) {
+    if (begins_a_sequence_8bit(b)) {
+        control(b);  // not a UTF-8 byte that begins a character either
+    } else if (options_.utf8 && b >= 0xC2 && b <= 0xF4) {
         utf8_length_ = b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
         utf8_left_ = utf8_length_ - 1;
         code_point_ = b & (0xFF >> (utf8_length_ + 1));
@@ -167,6 +197,16 @@ void KeyDecoder::character(unsigned char b) {
     } else {
         emit(std::string(1, static_cast<char>(b)));
     }
+}
+
+// An 8-bit control that begins a sequence: that sequence, as after Esc and
+// its 7-bit byte.
+void KeyDecoder::control(std::uint32_t code) {
+    params_.clear();
+    params_overflow_ = false;
+    length_ = 0;
+    state_ = State::kEscape;
+    escape(static_cast<unsigned char>(code - kC1Offset));
 }
 
 void KeyDecoder::feed_byte(unsigned char b) {
@@ -182,13 +222,7 @@ void KeyDecoder::feed_byte(unsigned char b) {
             state_ = State::kGround;
             bracket_key(b) != 0 ? emit_scan(bracket_key(b)) : emit_unknown();
             return;
-        case State::kMouse:
-            // The three bytes are any bytes: button, column and row.
-            if (++length_ == kMouseReportBytes) {
-                state_ = State::kGround;
-                emit_unknown();
-            }
-            return;
+        case State::kMouse: mouse(b); return;
         case State::kSs3: ss3(b); return;
         case State::kString:
         case State::kStringEscape: string(b); return;
@@ -206,6 +240,7 @@ void KeyDecoder::escape(unsigned char b) {
         case '^':  // PM
         case 'X':  // SOS
             state_ = State::kString;
+            string_utf8_left_ = 0;
             break;
         case kEsc:
             emit(std::string(1, static_cast<char>(kEsc)));  // Esc, then a new start
@@ -225,6 +260,7 @@ void KeyDecoder::csi(unsigned char b) {
     } else if (b == kMouseFinal && length_ == 2) {
         state_ = State::kMouse;
         length_ = 0;
+        mouse_lead_ = false;
     } else if (is_param(b)) {
         add_param(b);
     } else if (is_final(b)) {
@@ -254,11 +290,57 @@ void KeyDecoder::ss3(unsigned char b) {
     }
 }
 
-// A string runs to ST (Esc \) or BEL, however long: every byte before
-// them is its content. An Esc that starts no ST ends the string and starts
-// a sequence of its own.
+// The three values of a mouse report (button, column, row) are any bytes,
+// each one value; in mode 1005 a value of 96 or more is a two-byte UTF-8
+// character, so a lead byte takes the continuation byte after it along.
+void KeyDecoder::mouse(unsigned char b) {
+    if (mouse_lead_) {
+        mouse_lead_ = false;
+        const bool continued = is_continuation(b);
+        end_mouse_value();
+        if (continued) return;
+        if (state_ != State::kMouse) {
+            again(b);
+            return;
+        }
+    }
+    if (is_two_byte_lead(b)) {
+        mouse_lead_ = true;
+        return;
+    }
+    end_mouse_value();
+}
+
+void KeyDecoder::end_mouse_value() {
+    if (++length_ == kMouseReportBytes) {
+        state_ = State::kGround;
+        emit_unknown();
+    }
+}
+
+// A string runs to ST (Esc \, or the 8-bit ST as a byte or as U+009C) or
+// BEL, however long: every byte before them is its content. An Esc that
+// starts no ST ends the string and starts a sequence of its own. On a UTF-8
+// terminal the content is UTF-8, whose continuation bytes may be 0x9C.
 void KeyDecoder::string(unsigned char b) {
-    if (state_ == State::kStringEscape) {
+    if (state_ == State::kString && options_.utf8 && string_utf8_left_ > 0 && is_continuation(b)) {
+        --string_utf8_left_;
+        if (string_utf8_lead_ == kC1Utf8Lead && b == kSt) {
+            state_ = State::kGround;
+            emit_unknown();
+        }
+        return;
+    }
+    string_utf8_left_ = 0;
+    if (state_ == State::kString && options_.utf8 && b >= 0xC2 && b <= 0xF4) {
+        string_utf8_lead_ = b;
+        string_utf8_left_ = b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+        return;
+    }
+    if (state_ == State::kString && b == kSt) {
+        state_ = State::kGround;
+        emit_unknown();
+    } else if (state_ == State::kStringEscape) {
         state_ = State::kGround;
         emit_unknown();
         if (b != '\\') {
@@ -306,7 +388,7 @@ void KeyDecoder::paste(unsigned char b) {
 void KeyDecoder::pasted(unsigned char b) {
     if (state_ == State::kUtf8) {
         utf8(b);
-    } else if (b < 0x20 || b == kDel) {
+    } else if (b < 0x20 || b == kDel || begins_a_sequence_8bit(b)) {
         emit_unknown();
     } else {
         character(b);
@@ -344,6 +426,10 @@ void KeyDecoder::finish_utf8() {
     bool valid = cp >= smallest[utf8_length_] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
     int ch = valid ? cp437_from_unicode(static_cast<char32_t>(cp)) : -1;
     // Keys typed as UTF-8 are always characters above 127, never ASCII.
+    if (valid && begins_a_sequence_8bit(cp)) {
+        in_paste_ ? emit_unknown() : control(cp);  // pasted, a control is no sequence
+        return;
+    }
     if (ch < 128) ch = static_cast<unsigned char>(kUnmappable);
     emit(std::string(1, static_cast<char>(ch)));
 }

@@ -18,8 +18,10 @@ namespace configqx {
 // code for a cursor or function key, or character 0 alone for a sequence
 // that names no key we know. Every sequence a terminal sends is one key,
 // however long it is and however slowly its bytes come: a CSI or SS3
-// sequence up to its final byte, an X10 mouse report, a string (OSC, DCS,
-// APC, PM, SOS) up to its ST or BEL. Nothing inside a sequence is ever a
+// sequence up to its final byte, an X10 mouse report (its values bytes or,
+// in mode 1005, UTF-8 characters), a string (OSC, DCS, APC, PM, SOS) up to
+// its ST or BEL, each begun by Esc or by its 8-bit control (as a byte or
+// as a UTF-8 character U+0080 to U+009F). Nothing inside a sequence is ever a
 // key of its own. Only a sequence left unfinished for a long silence
 // (silence_ms) is dropped, as one key, and what comes after it is keys.
 //
@@ -75,6 +77,9 @@ class KeyDecoder {
     void ss3(unsigned char b);
     void string(unsigned char b);
     void utf8(unsigned char b);
+    void control(std::uint32_t code);
+    void mouse(unsigned char b);
+    void end_mouse_value();
     void paste(unsigned char b);
     void pasted(unsigned char b);
     // One more parameter byte, up to kMaxParams; past it the sequence names
@@ -100,6 +105,11 @@ class KeyDecoder {
     std::uint32_t code_point_ = 0;
     int utf8_left_ = 0;
     int utf8_length_ = 0;
+    bool mouse_lead_ = false;  // a UTF-8 lead byte of a mouse value waits
+    // A UTF-8 character of a string's content: its lead byte, and how many
+    // continuation bytes are still to come.
+    unsigned char string_utf8_lead_ = 0;
+    int string_utf8_left_ = 0;
     std::int64_t last_byte_ms_ = 0;
     bool late_escape_ = false;  // the last byte was an Esc the wait resolved
     std::deque<std::string> keys_;

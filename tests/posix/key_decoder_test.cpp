@@ -178,6 +178,49 @@ const struct {
      "\x1b[200~\xc3\xa9\x1b[201~",
      {kPasteStart, "\x82", kPasteEnd}},
     {"keys after a paste", "\x1b[200~S\x1b[201~q", {kPasteStart, "S", kPasteEnd, "q"}},
+    {"8-bit CSI",
+     "\x9b"
+     "1;5A",
+     {scan_key(72)}},
+    {"8-bit CSI of a report", "\x9b?1;2c", {kUnknown}},
+    {"8-bit SS3", "\x8fP", {scan_key(59)}},
+    {"8-bit OSC to 8-bit ST",
+     "\x9d"
+     "11;rgb:ffff/ffff/ffff\x9c",
+     {kUnknown}},
+    {"8-bit OSC to BEL",
+     "\x9d"
+     "0;QS\x07q",
+     {kUnknown, "q"}},
+    {"8-bit DCS to ST",
+     "\x90"
+     "1$r0mS\x1b\\",
+     {kUnknown}},
+    {"8-bit APC, PM and SOS", "\x9fGS\x9c\x9eQ\x9c\x98s\x9c", {kUnknown, kUnknown, kUnknown}},
+    {"8-bit mouse report", "\x9bM !S", {kUnknown}},
+    {"CSI in UTF-8",
+     "\xc2\x9b"
+     "1;5A",
+     {scan_key(72)}},
+    {"OSC in UTF-8 to ST in UTF-8",
+     "\xc2\x9d"
+     "0;S\xc2\x9c"
+     "q",
+     {kUnknown, "q"}},
+    {"DCS in UTF-8 to the 8-bit ST",
+     "\xc2\x90"
+     "1$r0mS\x9c",
+     {kUnknown}},
+    {"a string's UTF-8 content holds 0x9C", "\x1b]0;\xe2\x9c\x9cS\xc5\x9c\x07q", {kUnknown, "q"}},
+    {"an 8-bit control in a paste",
+     "\x1b[200~\x9bS\xc2\x9dQ\x1b[201~",
+     {kPasteStart, kUnknown, "S", kUnknown, "Q", kPasteEnd}},
+    {"mode 1005 mouse report at column 95", "\x1b[M \x7f!", {kUnknown}},
+    {"mode 1005 mouse report at column 96", "\x1b[M \xc2\x80!", {kUnknown}},
+    {"mode 1005 mouse report at row 96", "\x1b[M !\xc2\x80q", {kUnknown, "q"}},
+    {"mode 1005 mouse report of a wheel far out",
+     "\x1b[M\xc2\x80\xdf\xbf\xdf\xbfS",
+     {kUnknown, "S"}},
 };
 
 // Feeds the bytes in two pieces, `gap_ms` apart, then lets every wait run out.
@@ -219,6 +262,48 @@ TEST(KeyDecoder, TerminalSequencesAreOneKeyAndPastesTheirCharacters) {
     for (const auto& c : kTerminalSequences) {
         EXPECT_EQ(decode(c.bytes), c.keys) << c.name;
     }
+}
+
+// Mode 1005 sends each value plus 32 as one UTF-8 character: a report is
+// one key at every column and row up to 2015, whatever follows it.
+std::string utf8_of(std::uint32_t value) {
+    if (value < 0x80) return std::string(1, static_cast<char>(value));
+    return {static_cast<char>(0xC0 | (value >> 6)), static_cast<char>(0x80 | (value & 0x3F))};
+}
+
+TEST(KeyDecoder, Mode1005MouseReportsAreOneKeyAtEveryCoordinate) {
+    for (bool utf8 : {true, false}) {
+        KeyDecoder::Options options;
+        options.utf8 = utf8;
+        for (std::uint32_t coordinate = 1; coordinate <= 2015; ++coordinate) {
+            const std::uint32_t other = 2016 - coordinate;
+            const std::string report =
+                "\x1b[M" + utf8_of(32 + 3) + utf8_of(32 + coordinate) + utf8_of(32 + other);
+            EXPECT_EQ(decode(report + "S", options), (std::vector<std::string>{kUnknown, "S"}))
+                << "column " << coordinate << " row " << other << (utf8 ? "" : " (not UTF-8)");
+        }
+    }
+}
+
+TEST(KeyDecoder, EightBitControlsOnATerminalNotInUtf8) {
+    KeyDecoder::Options latin1;
+    latin1.utf8 = false;
+    const struct {
+        const char* bytes;
+        std::vector<std::string> keys;
+    } cases[] = {
+        {"\x9b"
+         "1;5A",
+         {scan_key(72)}},
+        {"\x9d"
+         "0;\xe2S\x9cq",
+         {kUnknown, "q"}},  // the byte 0x9C ends the string
+        {"\x90"
+         "1$r0mS\x1b\\q",
+         {kUnknown, "q"}},
+        {"\x9bM\xff\xa0\xa1q", {kUnknown, "q"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(decode(c.bytes, latin1), c.keys) << c.bytes + 1;
 }
 
 TEST(KeyDecoder, TerminalSequencesSplitAtEveryByte) {
