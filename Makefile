@@ -9,8 +9,11 @@ build:
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
 
-# In a scratch folder of the build, so that a save leaves no file in the tree.
-run: build
+# The program alone (not the tests, the DOS program or the docs), started in
+# a scratch folder of the build, so that a save leaves no file in the tree.
+run:
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS) --target configqx
 	mkdir -p build/run
 	cd build/run && ../configqx
 
@@ -40,10 +43,12 @@ bench: release
 	python3 bench/run.py
 
 package: release
+	@scripts/install-deps dos
 	cd build-release && cpack -G DEB
 
 # The Windows .exe and its ZIP (build-windows/), with MinGW-w64.
 windows:
+	@scripts/install-deps windows
 	cmake --preset windows
 	cmake --build --preset windows -j $(JOBS)
 	cd build-windows && cpack -G ZIP

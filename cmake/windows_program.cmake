@@ -17,11 +17,18 @@ target_link_options(configqx PRIVATE
     -Wl,--major-os-version,${CONFIGQX_WINDOWS_MAJOR}
     -Wl,--minor-os-version,${CONFIGQX_WINDOWS_MINOR})
 
-# The version in the four numbers Windows shows (1.01 is 1.1.0.0) and the
-# copyright line of LICENSE.
-math(EXPR version_minor "${PROJECT_VERSION_MINOR} + 0")
-set(CONFIGQX_FILE_VERSION_COMMAS "${PROJECT_VERSION_MAJOR},${version_minor},0,0")
-set(CONFIGQX_FILE_VERSION_DOTS "${PROJECT_VERSION_MAJOR}.${version_minor}.0.0")
+# The version in the four numbers Windows shows: the two digits after the
+# point are two numbers, so that 1.01 shows as 1.0.1.0 (as 1.1.0.0 it would
+# read as 1.10) and later versions still count up (1.10 is 1.1.0.0). Then
+# the copyright line of LICENSE.
+if(NOT PROJECT_VERSION_MINOR MATCHES "^[0-9][0-9]$")
+    message(FATAL_ERROR "the version is <major>.<two digits>, not ${PROJECT_VERSION}")
+endif()
+string(SUBSTRING ${PROJECT_VERSION_MINOR} 0 1 version_tenths)
+string(SUBSTRING ${PROJECT_VERSION_MINOR} 1 1 version_hundredths)
+set(CONFIGQX_FILE_VERSION_COMMAS
+    "${PROJECT_VERSION_MAJOR},${version_tenths},${version_hundredths},0")
+set(CONFIGQX_FILE_VERSION_DOTS "${PROJECT_VERSION_MAJOR}.${version_tenths}.${version_hundredths}.0")
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
 string(REGEX MATCH "Copyright [^\n]*" CONFIGQX_COPYRIGHT "${license}")
 string(REGEX REPLACE "^Copyright \\([cC]\\) [0-9, -]+ " "" CONFIGQX_AUTHORS "${CONFIGQX_COPYRIGHT}")

@@ -12,8 +12,9 @@ namespace {
 
 // The argument that marks the end of the options, as standard tools take it.
 constexpr std::string_view kEndOfOptions = "--";
-// Help as DOS and Windows programs give it.
+// Help as DOS and Windows programs give it, and the short form most tools take.
 constexpr std::string_view kDosHelp = "/?";
+constexpr std::string_view kShortHelp = "-h";
 
 }  // namespace
 
@@ -21,7 +22,8 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
     CommandLine result;
     // At most one option, then at most the end of the options; nothing else.
     std::size_t used = 0;
-    if (used < args.size() && (args[used] == "--help" || args[used] == kDosHelp)) {
+    if (used < args.size() &&
+        (args[used] == "--help" || args[used] == kShortHelp || args[used] == kDosHelp)) {
         result.action = CommandLine::Action::kHelp;
         ++used;
     } else if (used < args.size() && args[used] == "--version") {
@@ -41,7 +43,7 @@ std::string usage_text() {
     const auto key = [](char menu_key) { return std::string(1, menu_key) + std::string(8, ' '); };
     const std::string option_keys =
         std::string(1, kFirstOptionKey) + " to " + kLastOptionKey + "   ";
-    return "Usage: configqx [--help | --version]\n"
+    return "Usage: configqx [-h | --help | --version]\n"
            "\n"
            "Full-screen editor of the one-line DOS launcher batch files that start\n"
            "QX-TERRAnov (QX-TERR.EXE) with a chosen set of switches. It reads and\n"
@@ -60,9 +62,10 @@ std::string usage_text() {
            "terminal error.\n";
 }
 
-std::string version_text() {
-    return std::string("configqx ") + kVersion + "\n" + kCopyright + "\n" + kLicence +
-           ": see the LICENSE file that comes with the program.\n"
+std::string version_text(std::string_view licence_place) {
+    return std::string("configqx ") + kVersion + "\n" + kCopyright + "\n" + kLicence + ": see " +
+           std::string(licence_place) +
+           ".\n"
            "This is free software: you may use, change and share it. There is NO WARRANTY.\n";
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace configqx {
@@ -13,8 +14,9 @@ struct CommandLine {
 
 CommandLine parse_command_line(const std::vector<std::string>& args);
 
-// The text of --help and of --version.
+// The text of --help, and of --version, which names where the licence is
+// (the system's licence_place()).
 std::string usage_text();
-std::string version_text();
+std::string version_text(std::string_view licence_place);
 
 }  // namespace configqx

@@ -32,8 +32,9 @@ int main(int argc, char** argv) {
             return configqx::print_text(configqx::usage_text()) ? configqx::kSuccessStatus
                                                                 : configqx::kWriteFailedStatus;
         case CommandLine::Action::kVersion:
-            return configqx::print_text(configqx::version_text()) ? configqx::kSuccessStatus
-                                                                  : configqx::kWriteFailedStatus;
+            return configqx::print_text(configqx::version_text(configqx::licence_place()))
+                       ? configqx::kSuccessStatus
+                       : configqx::kWriteFailedStatus;
         case CommandLine::Action::kUsageError:
             configqx::write_stderr_line(command.error);
             return configqx::kUsageStatus;

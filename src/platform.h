@@ -34,6 +34,10 @@ std::optional<std::string> console_problem();
 // Throws ConsoleError when the console cannot be set up after all.
 std::unique_ptr<Platform> open_platform();
 
+// Where the licence the program comes with is, for --version: a file the
+// install put beside the program, or where the package keeps it.
+std::string licence_place();
+
 // Standard output and standard error, in the system's own calls
 // (std_output.h builds on them).
 enum class StandardStream { kOutput, kError };

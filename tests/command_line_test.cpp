@@ -16,6 +16,10 @@ TEST(CommandLine, Table) {
         {{"--help"}, A::kHelp, ""},
         {{"/?"}, A::kHelp, ""},
         {{"/?", "x"}, A::kUsageError, "'x'"},
+        {{"-h"}, A::kHelp, ""},
+        {{"-h", "--"}, A::kHelp, ""},
+        {{"-h", "-h"}, A::kUsageError, "'-h'"},
+        {{"-H"}, A::kUsageError, "'-H'"},
         {{"--version"}, A::kVersion, ""},
         {{"-x"}, A::kUsageError, "'-x'"},
         {{"QXS"}, A::kUsageError, "'QXS'"},
@@ -39,10 +43,10 @@ TEST(CommandLine, Table) {
             EXPECT_EQ(cl.error.find('\n'), std::string::npos);
         }
     }
-    EXPECT_TRUE(
-        version_text().starts_with("configqx 1.01\nCopyright (c) 2026 The configqx authors\n"
-                                   "MIT License: "))
-        << version_text();
+    EXPECT_EQ(version_text("/usr/share/doc/configqx/copyright"),
+              "configqx 1.01\nCopyright (c) 2026 The configqx authors\n"
+              "MIT License: see /usr/share/doc/configqx/copyright.\n"
+              "This is free software: you may use, change and share it. There is NO WARRANTY.\n");
     EXPECT_NE(usage_text().find(".BAT"), std::string::npos);
 }
 

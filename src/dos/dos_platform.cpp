@@ -64,6 +64,12 @@ std::unique_ptr<Platform> open_platform() {
     return std::make_unique<dos::DosPlatform>();
 }
 
+// The ZIP puts the licence beside the program, a FreeDOS package in the
+// program's folder of documents.
+std::string licence_place() {
+    return "LICENSE.TXT beside CONFIGQX.EXE, or in %DOSDIR%\\DOC\\CONFIGQX";
+}
+
 bool write_standard(StandardStream stream, std::string_view text) {
     dos::RealMachine machine;
     // DOS ends a line with CR LF.

@@ -38,4 +38,9 @@ std::unique_ptr<Platform> open_platform() {
     return std::make_unique<WindowsPlatform>();
 }
 
+// The ZIP puts the licence beside the program.
+std::string licence_place() {
+    return "LICENSE.txt beside configqx.exe";
+}
+
 }  // namespace configqx

@@ -68,6 +68,10 @@ class PtyRun:
     """
 
     def __init__(self, width=80, height=25, user=None, owns_terminal=True, files=None, runner=()):
+        # A case that cannot run is skipped before it makes a pty or a folder,
+        # which __exit__ would never see.
+        if user is not None:
+            require_root(f"runs the program as {user}")
         self.master, self.slave = os.openpty()
         fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", height, width, 0, 0))
         self.settings_before = termios.tcgetattr(self.slave)
@@ -80,7 +84,6 @@ class PtyRun:
                "PATH": os.environ.get("PATH", "/usr/bin:/bin")}
         uid = None
         if user is not None:
-            require_root(f"runs the program as {user}")
             uid = pwd.getpwnam(user).pw_uid
             os.chmod(self.dir, 0o777)
             if owns_terminal:

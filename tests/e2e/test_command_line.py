@@ -14,6 +14,7 @@ class CommandLine(unittest.TestCase):
     def test_arguments(self):
         cases = [
             (["--help"], 0, "Usage: configqx", ""),
+            (["-h"], 0, "Usage: configqx", ""),
             (["--version"], 0, "configqx 1.01\n", ""),
             (["--frobnicate"], 2, "", "'--frobnicate'"),
             (["QXS"], 2, "", "'QXS'"),

@@ -261,6 +261,8 @@ class CommandLine(unittest.TestCase):
         with WineSession(args="--version") as s:
             self.assertEqual(s.wait_for_exit(), 0)
             self.assertIn("1.01", "".join(s.text()))
+            # The licence file the ZIP puts beside the program.
+            self.assertIn("LICENSE.txt beside configqx.exe", "".join(s.text()))
         with WineSession(args="--frobnicate") as s:
             self.assertEqual(s.wait_for_exit(), 2)
             self.assertIn("--frobnicate", "".join(s.text()))
