@@ -1,4 +1,4 @@
-// Any launcher file reads to seven valid codes; every file the save step
+// Any launcher file reads to valid codes; every file the save step
 // can write reads back to exactly the codes written.
 #include <cstdint>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include "launcher/launcher_file.h"
 #include "launcher/launcher_format.h"
 #include "memory_sys_calls.h"
-#include "support/config_bits.h"
+#include "support/option_configs.h"
 
 using namespace configqx;
 
@@ -24,8 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!testing::codes_are_valid(config) || config.key_name != "QXS") std::abort();
     if (sys.has_open_files()) std::abort();
 
-    // The first byte also picks a configuration: save it, read it back.
-    const LaunchConfig saved = testing::config_from_bits(data[0]);
+    // The first bytes also pick a configuration: save it, read it back.
+    std::size_t number = 0;
+    for (std::size_t i = 0; i < size && i < sizeof number; ++i) number = number << 8 | data[i];
+    const LaunchConfig saved = testing::config_from_number(number);
     if (!save_launcher(saved, sys)) std::abort();
     if (sys.files["QXS.BAT"] != launcher_line(saved)) std::abort();
     LaunchConfig loaded = config;

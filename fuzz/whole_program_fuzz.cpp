@@ -9,7 +9,7 @@
 #include "memory_sys_calls.h"
 #include "options/launch_config.h"
 #include "screens/control_loop.h"
-#include "support/config_bits.h"
+#include "support/option_configs.h"
 #include "support/test_console.h"
 #include "version.h"
 

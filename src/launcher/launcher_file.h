@@ -10,7 +10,7 @@
 namespace configqx {
 
 enum class ReloadOutcome {
-    kLoaded,   // the first line was read and all seven codes set from it
+    kLoaded,   // the first line was read and every code set from it
     kMissing,  // no launcher file of that name: the codes are untouched
     kFailed,   // any other failure: the error route ends the program
 };

@@ -30,7 +30,7 @@ class FirstLineScanner {
     bool done() const { return done_; }
     // True once any byte at all was fed: a zero-byte file holds no line.
     bool saw_any_byte() const { return saw_any_byte_; }
-    // Sets all seven codes from the switch part seen so far.
+    // Sets every code from the switch part seen so far.
     void apply_to(LaunchConfig& config) const;
 
   private:

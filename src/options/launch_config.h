@@ -7,7 +7,7 @@
 namespace configqx {
 
 // The one record the program edits: the key combination that names the
-// launcher file and the seven option codes. Each code is "" or the very
+// launcher file and the option codes. Each code is "" or the very
 // switch character that goes into the launcher file, in lower case; the
 // letters each code may hold are in kOptions (options/option_table.h).
 struct LaunchConfig {

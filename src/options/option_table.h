@@ -73,6 +73,19 @@ inline constexpr std::size_t kOptionLineCount = [] {
 inline constexpr char kLastOptionKey = static_cast<char>(kFirstOptionKey + kOptionLineCount - 1);
 static_assert(kLastOptionKey <= '9', "a menu key is one digit");
 
+// A label fills the columns up to its colon, which stands where the name
+// line's does: 26 characters, the colon last.
+inline constexpr std::size_t kLabelWidth = 26;
+static_assert([] {
+    for (const Option& option : kOptions) {
+        for (const OptionLine& line : option.lines) {
+            if (line.menu_key == 0) continue;
+            if (line.label.size() != kLabelWidth || !line.label.ends_with(':')) return false;
+        }
+    }
+    return true;
+}());
+
 // Each menu key from kFirstOptionKey to kLastOptionKey belongs to exactly
 // one line, the data-file line has a text for every code, and every code
 // is a digit or a lower-case letter.

@@ -31,6 +31,7 @@ std::string with_width(std::string text, std::size_t width) {
 }
 
 constexpr std::string_view kNameLabel = "Keys to start QX-TERRAnov:";
+static_assert(kNameLabel.size() == kLabelWidth);
 
 // "<1>  Keys to start QX-TERRAnov:" and the like, 44 wide with the margin.
 std::string menu_label(char menu_key, std::string_view label) {

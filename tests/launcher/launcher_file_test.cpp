@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "launcher/launcher_format.h"
-#include "support/config_bits.h"
 #include "support/faulty_sys_calls.h"
+#include "support/option_configs.h"
 #include "support/temp_dir.h"
 
 namespace configqx {
@@ -23,28 +23,8 @@ using testing::Call;
 using testing::FaultySysCalls;
 using testing::TempDirectory;
 
-std::string codes(const LaunchConfig& c) {
-    // In file order, with '_' for an empty code, so every case is visible.
-    std::string out;
-    for (const std::string* code :
-         {&c.file_store, &c.cad_store, &c.graphics_printer, &c.screen_mode, &c.printer_toggle,
-          &c.zenith_toggle, &c.description_toggle}) {
-        out += code->empty() ? "_" : *code;
-    }
-    return out;
-}
-
-LaunchConfig all_set() {
-    LaunchConfig c;
-    c.file_store = "b";
-    c.cad_store = "1";
-    c.graphics_printer = "9";
-    c.screen_mode = "e";
-    c.printer_toggle = "p";
-    c.zenith_toggle = "z";
-    c.description_toggle = "d";
-    return c;
-}
+using testing::all_set;
+using testing::codes;
 
 constexpr const char* kOldLine = "qx-terr a\r\n";
 constexpr const char* kNewLine = "qx-terr b19epzd\r\n";  // of all_set()
@@ -183,8 +163,8 @@ TEST(LauncherSave, ExactBytes) {
 TEST(LauncherSave, EveryCombinationOfCodesReadsBackAsSaved) {
     TempDirectory dir;
     PosixSysCalls sys;
-    for (int bits = 0; bits < 256; ++bits) {
-        LaunchConfig saved = testing::config_from_bits(static_cast<std::uint8_t>(bits));
+    for (std::size_t number = 0; number < testing::kConfigCount; ++number) {
+        LaunchConfig saved = testing::config_from_number(number);
         saved.key_name = "RT";
         ASSERT_TRUE(save_launcher(saved, sys));
         LaunchConfig loaded = all_set();

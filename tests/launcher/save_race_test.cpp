@@ -16,7 +16,7 @@
 
 #include "launcher/launcher_file.h"
 #include "posix/posix_sys_calls.h"
-#include "support/config_bits.h"
+#include "support/option_configs.h"
 #include "support/temp_dir.h"
 
 namespace configqx {
@@ -134,7 +134,7 @@ TEST(LauncherSaveRace, ANeighbourSwappingAFolderForALinkNeverReachesTheUsersOthe
         PosixSysCalls sys;
         for (int run = 0; run < kRuns && std::chrono::steady_clock::now() - start < kMostTime;
              ++run) {
-            LaunchConfig config = testing::config_from_bits(static_cast<std::uint8_t>(run));
+            LaunchConfig config = testing::config_from_number(static_cast<std::size_t>(run));
             (save_launcher(config, sys) ? saved : refused) += 1;
             ASSERT_EQ(dir.read("victim/" + way + "QXS.BAT"), kPrecious) << "after run " << run;
             ASSERT_EQ(listing(victim), "QXS.BAT") << "after run " << run;

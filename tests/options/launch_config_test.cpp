@@ -4,7 +4,8 @@
 
 #include <cstring>
 
-#include "support/config_bits.h"
+#include "options/option_table.h"
+#include "support/option_configs.h"
 
 namespace configqx {
 namespace {
@@ -16,9 +17,7 @@ std::string trimmed(const std::string& s) {
 TEST(LaunchConfig, StartsWithQxsAndEmptyCodes) {
     LaunchConfig c;
     EXPECT_EQ(c.key_name, "QXS");
-    EXPECT_EQ(c.file_store + c.cad_store + c.graphics_printer + c.screen_mode +
-                  c.description_toggle + c.printer_toggle + c.zenith_toggle,
-              "");
+    for (const Option& option : kOptions) EXPECT_EQ(c.*option.member, "");
     EXPECT_TRUE(testing::codes_are_valid(c));
 }
 
@@ -32,7 +31,8 @@ TEST(LaunchConfig, DefaultDisplayTextsAre29Wide) {
                               "OFF",
                               "OFF",
                               "OFF"};
-    for (int i = 0; i < 8; ++i) {
+    ASSERT_EQ(t.size(), std::size(expected));
+    for (std::size_t i = 0; i < t.size(); ++i) {
         EXPECT_EQ(t[i], std::string(expected[i]) + std::string(29 - std::strlen(expected[i]), ' '));
     }
 }
@@ -82,7 +82,7 @@ TEST(LaunchConfig, EachFlipChangesOneCodeAndOneLineAndUndoesItself) {
         char key;
         std::string LaunchConfig::*code;
         const char* value;
-        int line;
+        std::size_t line;
         const char* text;
     } flips[] = {
         {'5', &LaunchConfig::graphics_printer, "9", 3, "9 pin Epson"},
@@ -98,7 +98,8 @@ TEST(LaunchConfig, EachFlipChangesOneCodeAndOneLineAndUndoesItself) {
         c.apply_option_key(f.key);
         EXPECT_EQ(c.*f.code, f.value);
         const auto after = c.display_texts();
-        for (int line = 0; line < 8; ++line) {
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t line = 0; line < after.size(); ++line) {
             if (line == f.line) {
                 EXPECT_EQ(after[line],
                           std::string(f.text) + std::string(33 - std::strlen(f.text), ' '));

@@ -4,8 +4,11 @@
 
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 
+#include "options/option_table.h"
+#include "screens/main_screen.h"
 #include "support/program_run.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"
@@ -31,12 +34,53 @@ TEST(HelpPages, TextsHaveTheirFixedWidths) {
     }
 }
 
-// What a page must show, row by row, from column 2 to 79 inside the frame,
-// starting from a screen that shows `under` there.
-struct ExpectedRow {
-    int row;
-    std::string text;  // from column 4, or 78 blanks from column 2
-};
+// The help texts are fixed, the option table may grow: a line of the table
+// that the pages do not explain, or one they explain as another kind, fails
+// here. A help row that starts with "<a>" explains key a, "<a> and <b>" two
+// keys and "<a> thru <b>" the keys from a to b.
+std::map<char, std::string> keys_the_help_explains() {
+    std::map<char, std::string> explained;
+    for (const HelpPage& page : kHelpPages) {
+        for (const char* line : page.body) {
+            if (line == kBlankRow || line[0] != '<' || line[2] != '>') continue;
+            const std::string text = line;
+            char last = line[1];
+            if (text.compare(3, 6, " and <") == 0) {
+                explained[last] = text;
+                last = line[9];
+            } else if (text.compare(3, 7, " thru <") == 0) {
+                for (char key = line[1]; key < line[10]; ++key) explained[key] = text;
+                last = line[10];
+            }
+            explained[last] = text;
+        }
+    }
+    return explained;
+}
+
+TEST(HelpPages, ExplainEveryMenuKeyOfTheOptionTableAndNoOther) {
+    const auto explained = keys_the_help_explains();
+    std::string menu_keys(1, menu_key::kName);
+    for (char key = kFirstOptionKey; key <= kLastOptionKey; ++key) menu_keys += key;
+    std::string help_keys;
+    for (const auto& [key, text] : explained) help_keys += key;
+    EXPECT_EQ(help_keys, menu_keys);
+    for (const Option& option : kOptions) {
+        for (const OptionLine& line : option.lines) {
+            if (line.menu_key == 0) continue;
+            SCOPED_TRACE(line.label);
+            ASSERT_TRUE(explained.contains(line.menu_key));
+            const std::string& help = explained.at(line.menu_key);
+            // The hot-key toggles are the lines that switch OFF and ON.
+            const bool toggle = line.texts[0] == "OFF" && line.texts[1] == "ON";
+            EXPECT_EQ(help.find("hot-key") != std::string::npos, toggle) << help;
+            // The lines of one code with two texts are hardware toggles, the
+            // lines of one code and no text of their own move CAD files.
+            const bool cad = line.texts[0].empty();
+            EXPECT_EQ(help.find("CAD files") != std::string::npos, cad) << help;
+        }
+    }
+}
 
 TEST(HelpScreen, PagesCycleAndEveryRowMatchesItsPage) {
     TempDirectory dir;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "screens/control_loop.h"
-#include "support/config_bits.h"
+#include "support/option_configs.h"
 #include "support/test_console.h"
 #include "system_sys_calls.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -11,19 +11,41 @@
 
 namespace configqx::testing {
 
-// One of the 256 configurations the codes allow, picked by eight bits:
-// two for the storage, one for each other code.
-inline LaunchConfig config_from_bits(std::uint8_t bits) {
-    static const char* const kStores[] = {"", "2", "a", "b"};
+// How many configurations the codes allow: each option is "" or one of its
+// codes.
+inline constexpr std::size_t kConfigCount = [] {
+    std::size_t n = 1;
+    for (const Option& option : kOptions) n *= option.codes.size() + 1;
+    return n;
+}();
+
+// Configuration `number` of the kConfigCount (taken modulo kConfigCount),
+// counting each option as a digit: 0 is "", i is its code i - 1.
+inline LaunchConfig config_from_number(std::size_t number) {
     LaunchConfig c;
-    c.file_store = kStores[bits & 3];
-    c.cad_store = bits & 4 ? "1" : "";
-    c.graphics_printer = bits & 8 ? "9" : "";
-    c.screen_mode = bits & 16 ? "e" : "";
-    c.printer_toggle = bits & 32 ? "p" : "";
-    c.zenith_toggle = bits & 64 ? "z" : "";
-    c.description_toggle = bits & 128 ? "d" : "";
+    number %= kConfigCount;
+    for (const Option& option : kOptions) {
+        const std::size_t digit = number % (option.codes.size() + 1);
+        number /= option.codes.size() + 1;
+        c.*option.member = digit == 0 ? "" : std::string(1, option.codes[digit - 1]);
+    }
     return c;
+}
+
+// Every option at its last code: the longest launcher line.
+inline LaunchConfig all_set() {
+    return config_from_number(kConfigCount - 1);
+}
+
+// The codes in file order, with '_' for an empty one, so that every case is
+// visible in a message.
+inline std::string codes(const LaunchConfig& c) {
+    std::string out;
+    for (const Option& option : kOptions) {
+        const std::string& code = c.*option.member;
+        out += code.empty() ? "_" : code;
+    }
+    return out;
 }
 
 // True when every code holds one of its allowed values.
@@ -45,8 +67,8 @@ inline std::optional<LaunchConfig> shown_config(const ScreenModel& s) {
     LaunchConfig shown;
     shown.key_name = name_cells.substr(0, name_cells.find(' '));
     if (!is_valid_key_name(shown.key_name)) return std::nullopt;
-    for (int bits = 0; bits < 256; ++bits) {
-        LaunchConfig c = config_from_bits(static_cast<std::uint8_t>(bits));
+    for (std::size_t number = 0; number < kConfigCount; ++number) {
+        LaunchConfig c = config_from_number(number);
         const auto texts = c.display_texts();
         bool all = true;
         for (std::size_t i = 0; i < texts.size() && all; ++i) {
