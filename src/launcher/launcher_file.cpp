@@ -25,6 +25,12 @@ constexpr const char* kNotALauncherName = "Not a launcher file name";
 
 constexpr std::uint32_t kAnyWrite = 0222;
 
+// Why no new launcher file is made where the volume would give it a made-up
+// short name, and what does give it its own.
+constexpr const char* kNoShortName =
+    "DOS would not find a new file that fusefat makes; use the kernel's FAT driver, a DOSBox "
+    "folder mount or mtools";
+
 // Checks that the place the walk reached is a file the user may write.
 bool may_save_over(SysCalls& sys, const Place& place, Report& report) {
     const FileStatus& st = *place.status;
@@ -133,6 +139,12 @@ bool save_launcher(const LaunchConfig& config, SysCalls& sys, FileFailure* why) 
     // by the atomic creation.
     auto place = follow_links(sys, std::move(here), entry.value_or(*name), report);
     if (!place) return false;
+    // DOS finds a file by its short name: where the volume would make one
+    // up, no new entry is made, and a file there keeps its own.
+    if (sys.makes_up_short_names(place->folder.get())) {
+        if (!place->status) return report.cause(kNoShortName);
+        return may_save_over(sys, *place, report) && write_in_place(sys, *place, line, report);
+    }
     if (!place->status) return replace_atomically(sys, *place, line, report) == Replace::kDone;
     if (!may_save_over(sys, *place, report)) return false;
     if (place->status->links > 1) return write_in_place(sys, *place, line, report);

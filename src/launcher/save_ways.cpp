@@ -194,12 +194,16 @@ bool write_in_place(SysCalls& sys, const Place& place, std::string_view line, Re
     if (st.kind != FileKind::kRegular) return report.not_a_regular_file(st.kind);
     std::string old;
     if (!read_old_start(sys, place, st, line.size(), old, report)) return false;
+    // Cut only what is longer than the line, and give back only what it
+    // added: a FUSE FAT driver refuses a truncate that does not shorten.
+    const bool cut = st.size > line.size();
+    const bool grew = line.size() > st.size;
     if (!write_all_at(sys, handle.get(), line) ||
-        retry_on_eintr([&] { return sys.truncate(handle.get(), line.size()); }) != 0) {
+        (cut && retry_on_eintr([&] { return sys.truncate(handle.get(), line.size()); }) != 0)) {
         report.from_errno();
         // Put back what the line covered: the file then holds what it held.
         write_all_at(sys, handle.get(), old);
-        retry_on_eintr([&] { return sys.truncate(handle.get(), st.size); });
+        if (grew) retry_on_eintr([&] { return sys.truncate(handle.get(), st.size); });
         return false;
     }
     if (retry_on_eintr([&] { return sys.sync(handle.get()); }) != 0) return report.from_errno();

@@ -9,6 +9,8 @@
 #include <memory>
 #include <random>
 
+#include "posix/mount_table.h"
+
 namespace configqx {
 namespace {
 
@@ -154,6 +156,10 @@ std::uint64_t PosixSysCalls::user() {
 std::uint32_t PosixSysCalls::random_number() {
     std::random_device device;
     return device();
+}
+
+bool PosixSysCalls::makes_up_short_names(int folder) {
+    return volume_makes_up_short_names(folder_of(folder));
 }
 
 }  // namespace configqx

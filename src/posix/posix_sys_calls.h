@@ -28,6 +28,8 @@ class PosixSysCalls : public SysCalls {
     std::optional<std::vector<std::string>> list_directory(int folder) override;
     std::uint64_t user() override;
     std::uint32_t random_number() override;
+    // By the mount table (mount_table.h).
+    bool makes_up_short_names(int folder) override;
 };
 
 }  // namespace configqx

@@ -6,7 +6,7 @@ import unittest
 
 from wine_session import WINDOWS_FOLDER, WineSession
 
-from test_fat_volume import IN_CI, FatVolume
+from fat_images import IN_CI, FuseFat
 
 from screen_checks import (START_COLOURS, START_TEXT, assert_disk_error_screen, assert_screen,
                            wait_for_help_page, with_value)
@@ -227,7 +227,7 @@ class WriteProtectedVolume(unittest.TestCase):
     """A FAT image mounted read-only, as a write-protected floppy."""
 
     def setUp(self):
-        self.volume = FatVolume()
+        self.volume = FuseFat()
         self.addCleanup(self.volume.unmount)
         reason = self.volume.mount()
         if reason is None:

@@ -328,13 +328,13 @@ TEST(LauncherFile, AFolderThatMayNotBeListedHasNoCaseVariants) {
 TEST(LauncherSave, OwnerThatCannotBeGivenBackTakesTheWriteInPlace) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another owner";
     TempDirectory dir;
-    dir.write("QXS.BAT", kOldLine);
+    dir.write("QXS.BAT", std::string(kOldLine) + "REM longer than the line\r\n");
     ASSERT_EQ(::chown("QXS.BAT", 65534, 65534), 0);
     FaultySysCalls sys;
     sys.fail(Call::kSetOwner, 1, EPERM);
     ASSERT_TRUE(save_launcher(all_set(), sys));
     EXPECT_EQ(sys.failed(), Call::kSetOwner);
-    EXPECT_EQ(sys.count(Call::kTruncate), 1);  // the write in place
+    EXPECT_EQ(sys.count(Call::kTruncate), 1);  // the write in place, cut to the line
     EXPECT_EQ(dir.read("QXS.BAT"), kNewLine);
     EXPECT_EQ(dir.listing(), "QXS.BAT");
     struct stat st {};
@@ -609,8 +609,8 @@ TEST(LauncherSave, EachCallOfEachWayFailingInTurn) {
              {Call::kRead, Holds::kOld},
              {Call::kRead, Holds::kOld},
              {Call::kClose, Holds::kNewSaved},  // done with: its close is no step
+             // No truncate: the old file is shorter than the line.
              {Call::kWriteAt, Holds::kOld},
-             {Call::kTruncate, Holds::kOld},
              {Call::kSync, Holds::kNewButFailed},
              {Call::kClose, Holds::kNewButFailed},
              {Call::kClose, Holds::kNewSaved},
@@ -716,6 +716,8 @@ TEST(LauncherSave, AWriteInPlaceThatFailsPartWayPutsTheOldBytesBack) {
     for (const char* old : {"qx-terr a\r\n", "qx-terr 2ep\r\nREM a longer second line\r\n"}) {
         for (Call call : {Call::kWriteAt, Call::kTruncate}) {
             SCOPED_TRACE(std::string(old) + testing::call_name(call));
+            // A file shorter than the line is not cut: no truncate to fail.
+            if (call == Call::kTruncate && std::strlen(old) < std::strlen(kNewLine)) continue;
             TempDirectory dir;
             dir.write("QXS.BAT", old);
             ASSERT_EQ(::link("QXS.BAT", "OTHER.BAT"), 0);
