@@ -1,5 +1,11 @@
 """Runs the DOS program in DOSBox, headless, with its keys fed by KEYFEED.COM.
 
+Two machines run the cases: Debian's DOSBox 0.74 ("dosbox", by default) and
+DOSBox-X, the WebAssembly build of the npm package "emulators" under Node
+("dosbox-x", driven by dosbox_x/run.js); CONFIGQX_DOS_MACHINE names the one.
+A case says what it needs (a processor, an adapter, a write-protected or a
+full disk); where the machine cannot give it, the case is skipped, saying why.
+
 DOSBox is started once for a whole `DosRun`, which holds one or more
 sessions: each is one run of a program in a folder of its own (mounted as a
 drive of its own), with the keys it is given, typed ahead or handed out as it
@@ -28,6 +34,48 @@ PROGRAM = os.path.abspath(os.environ.get("CONFIGQX_DOS_EXE")
 
 # DOSBox runs as fast as it can; a run of a few sessions takes a second or two.
 TIMEOUT = float(os.environ.get("CONFIGQX_DOSBOX_TIMEOUT", "30"))
+
+DRIVER = os.path.join(HERE, "dosbox_x", "run.js")
+# The file the batch file makes last, which tells DOSBox-X's driver it is done.
+FINISHED = "FINISHED"
+# The file the batch file makes before the first session starts.
+STARTED = "STARTED"
+# How dosbox_x/run.js ends.
+DRIVER_FINISHED, DRIVER_CRASHED, DRIVER_TIMED_OUT = 0, 3, 4
+
+
+class Machine:
+    """What a DOSBox can give a case, and how it is started."""
+
+    def __init__(self, name, title, cpus, adapters, write_protect, full_disk):
+        self.name, self.title = name, title
+        self.cpus = cpus  # our processor names -> the cputype setting
+        self.adapters = adapters  # None: any the configuration knows
+        self.write_protect = write_protect
+        # DOSBox 0.74's FAT image driver reports a write on a full disk as
+        # complete, gives the file no cluster and puts the bytes over the root.
+        self.full_disk = full_disk
+
+
+MACHINES = {
+    "dosbox": Machine("dosbox", "DOSBox 0.74",
+                      {"386": "386", "486": "486_slow", "pentium": "pentium_slow"},
+                      {"hercules", "cga", "tandy", "pcjr", "ega", "vgaonly", "svga_s3",
+                       "svga_et3000", "svga_et4000", "svga_paradise", "vesa_nolfb",
+                       "vesa_oldvbe"},
+                      write_protect=False, full_disk=False),
+    "dosbox-x": Machine("dosbox-x", "DOSBox-X",
+                        {c: c for c in ("8086", "8086_prefetch", "80186", "80186_prefetch",
+                                        "286", "286_prefetch", "386", "486", "pentium")},
+                        None, write_protect=True, full_disk=True),
+}
+
+
+def current_machine():
+    name = os.environ.get("CONFIGQX_DOS_MACHINE", "dosbox")
+    if name not in MACHINES:
+        raise AssertionError(f"CONFIGQX_DOS_MACHINE={name}: no such machine ({', '.join(MACHINES)})")
+    return MACHINES[name]
 
 # Drive letters for the sessions' folders (D: holds the harness, Z: is DOSBox's).
 DRIVES = "CEFGHIJKLMNOPQRSTUVWXY"
@@ -86,9 +134,14 @@ def key_word(name):
     return struct.pack("<BB", char, scan)
 
 
-def require_dosbox():
+def require_dosbox(machine=None):
     """Skips where DOSBox, nasm or mtools is missing, except in CI."""
-    missing = [tool for tool in ("dosbox", "nasm", "mcopy") if not shutil.which(tool)]
+    machine = machine or current_machine()
+    tools = ("dosbox", "nasm", "mcopy") if machine.name == "dosbox" else ("node", "nasm", "mcopy")
+    missing = [tool for tool in tools if not shutil.which(tool)]
+    if machine.name == "dosbox-x" and not os.path.isdir(
+            os.path.join(HERE, "dosbox_x", "node_modules", "emulators")):
+        missing.append("the npm package emulators (npm ci in tests/e2e_dos/dosbox_x)")
     if missing:
         why = ", ".join(missing) + " not installed (scripts/install-deps dos installs them)"
         if os.environ.get("CI"):
@@ -188,6 +241,7 @@ class Session(CaseFolder):
         os.mkdir(self.work)
         self.program = program
         self.image = None
+        self.write_protected = False
         self.cdrom = False
         with open(os.path.join(self.work, "KEYS.BIN"), "wb") as f:
             f.write(b"".join(key_word(k) for k in keys))
@@ -201,16 +255,24 @@ class Session(CaseFolder):
             with open(os.path.join(self.work, "AHEAD.BIN"), "wb") as f:
                 f.write(b"".join(key_word(k) for k in ahead))
 
-    def use_floppy(self, files, read_only=()):
+    def use_floppy(self, files, read_only=(), write_protected=False, kilobytes=1440,
+                   root_entries=None):
         """The session's drive is a FAT floppy image holding `files`, the names
-        in `read_only` with the read-only attribute (mtools writes it)."""
+        in `read_only` with the read-only attribute (mtools writes it);
+        `write_protected` makes the drive refuse every write, as a floppy
+        with its tab open does; `kilobytes` and `root_entries` size it."""
+        if write_protected:
+            self.run.need("write_protect", "a write-protected disk")
         # DOSBox 0.74 keeps one FAT sector buffer for all its FAT drives: a
         # write on one image can land in another's FAT.
-        if any(s.image for s in self.run.sessions):
+        if self.run.machine.name == "dosbox" and any(s.image for s in self.run.sessions):
             raise ValueError("one floppy image to a DOSBox run")
         self.image = os.path.join(self.run.root, f"floppy{self.number}.img")
-        subprocess.run(["mkfs.vfat", "-C", "-n", "QXDISK", self.image, "1440"], check=True,
-                       capture_output=True)
+        self.write_protected = write_protected
+        command = ["mkfs.vfat", "-C", "-n", "QXDISK"]
+        if root_entries:
+            command += ["-r", str(root_entries)]
+        subprocess.run(command + [self.image, str(kilobytes)], check=True, capture_output=True)
         for name, data in files.items():
             source = os.path.join(self.run.root, "upload")
             with open(source, "wb") as f:
@@ -237,6 +299,31 @@ class Session(CaseFolder):
 
     def floppy_read(self, name):
         return mtools("mtype", "-i", self.image, "::" + name)
+
+    def fill_floppy(self, leave=0):
+        """Fills the image's free space with one file, FILLER.BIN, but for
+        `leave` bytes or less (the disk is full for a file needing more)."""
+        self.run.need("full_disk", "a full disk")
+        info = mtools("minfo", "-i", self.image, "::").decode("ascii")
+        cluster = 512 * int(info.split("sectors per cluster:")[1].split()[0])
+        free = int(mtools("mdir", "-i", self.image, "::/").decode("ascii")
+                   .split("bytes free")[0].split("\n")[-1].replace(" ", ""))
+        size = free - leave // cluster * cluster
+        source = os.path.join(self.run.root, "upload")
+        with open(source, "wb") as f:
+            f.write(bytes(size))
+        mtools("mcopy", "-i", self.image, source, "::FILLER.BIN")
+
+    def fill_root(self):
+        """Fills each free entry of the image's root folder with an empty file."""
+        self.run.need("full_disk", "a full disk")
+        info = mtools("minfo", "-i", self.image, "::").decode("ascii")
+        entries = int(info.split("max available root directory slots:")[1].split()[0])
+        used = len(self.floppy_files())
+        source = os.path.join(self.run.root, "upload")
+        open(source, "wb").close()
+        for n in range(entries - used):
+            mtools("mcopy", "-i", self.image, source, f"::F{n:07d}.TXT")
 
     # --- what the run left --------------------------------------------------
 
@@ -312,10 +399,20 @@ def mtools(*command):
 class DosRun:
     """One start of DOSBox that runs its sessions one after the other."""
 
-    def __init__(self, machine="svga_s3"):
-        """`machine` is DOSBox's: "hercules" for a monochrome adapter."""
-        require_dosbox()
-        self.machine = machine
+    def __init__(self, machine="svga_s3", cpu=None):
+        """`machine` is DOSBox's adapter: "hercules" for a monochrome one;
+        `cpu` the processor ("8086", "80186", "286", "386", "486", "pentium",
+        or DOSBox-X's "..._prefetch" forms): a case the machine that runs
+        the cases cannot give is skipped."""
+        self.machine = current_machine()
+        require_dosbox(self.machine)
+        if self.machine.adapters is not None and machine not in self.machine.adapters:
+            raise unittest.SkipTest(f"{self.machine.title} has no adapter {machine}")
+        if cpu is not None and cpu not in self.machine.cpus:
+            raise unittest.SkipTest(f"{self.machine.title} has no processor {cpu}")
+        self.adapter = machine
+        self.cpu = cpu
+        self.attempts = []
         self.root = tempfile.mkdtemp(prefix="configqx-dos-")
         self.harness = os.path.join(self.root, "harness")
         os.mkdir(self.harness)
@@ -337,9 +434,19 @@ class DosRun:
         self.sessions.append(s)
         return s
 
+    def need(self, feature, what):
+        """Skips the case where this machine cannot give `what`."""
+        if not getattr(self.machine, feature):
+            raise unittest.SkipTest(f"{self.machine.title} cannot give {what}")
+
     def then_type_at_prompt(self, session, text):
         """After the last session, `text` and Enter are typed at the DOS prompt
         in that session's folder, and then EXIT."""
+        if self.machine.name != "dosbox":
+            # Its shell reads and drops what waits in the keyboard buffer once
+            # a command has run, so the line that ends the run never comes.
+            raise unittest.SkipTest(f"{self.machine.title} drops the keys typed ahead at its"
+                                    " prompt after the first command")
         self.prompt_session, self.prompt_keys = session, list(text) + ["Enter"]
 
     def __enter__(self):
@@ -355,8 +462,13 @@ class DosRun:
         """Assembles one of our DOS tools into the harness (or another) folder."""
         assemble(source, os.path.join(folder or self.harness, name))
 
+    def finish_line(self):
+        """How the batch file ends DOSBox: DOSBox 0.74 ends with its shell;
+        DOSBox-X's WebAssembly build runs on, so its driver waits for a file."""
+        return "EXIT" if self.machine.name == "dosbox" else f"D:\\F"
+
     def batch(self):
-        lines = ["@ECHO OFF"]
+        lines = ["@ECHO OFF", f"ECHO.>D:\\{STARTED}"]
         for s in self.sessions:
             work = f"D:\\S{s.number}"
             program = s.program or "D:\\CONFIGQX.EXE"
@@ -375,31 +487,40 @@ class DosRun:
                           f"GOTO E{s.number}"]
             lines.append(f":E{s.number}")
         if self.prompt_keys is None:
-            lines.append("EXIT")
+            lines.append(self.finish_line())
         else:
             # The batch file ends; the keys wait for the prompt that follows.
             s = self.prompt_session
+            ending = list(self.finish_line()) + ["Enter"]
             with open(os.path.join(self.harness, "PROMPT", "AHEAD.BIN"), "wb") as f:
-                f.write(b"".join(key_word(k) for k in self.prompt_keys + list("EXIT") + ["Enter"]))
+                f.write(b"".join(key_word(k) for k in self.prompt_keys + ending))
             lines += ["CLS", f"{s.drive}:", s.cd(), "D:\\KEYFEED.COM D:\\PROMPT"]
         return "\r\n".join(lines) + "\r\n"
 
     def config(self):
-        mounts = [f'mount d "{self.harness}"']
+        # DOSBox-X sees the run's folder as its own home: paths in it are relative.
+        def where(path):
+            return f'"{path}"' if self.machine.name == "dosbox" else os.path.relpath(path, self.root)
+
+        mounts = [f"mount d {where(self.harness)}"]
         for s in self.sessions:
             if s.image:
-                mounts.append(f'imgmount {s.drive} "{s.image}" -t floppy')
+                mounts.append(f"imgmount {s.drive} {where(s.image)} -t floppy"
+                              + (" -ro" if s.write_protected else ""))
             else:
-                mounts.append(f'mount {s.drive} "{s.drive_dir}"' + (" -t cdrom" if s.cdrom else ""))
+                mounts.append(f"mount {s.drive} {where(s.drive_dir)}"
+                              + (" -t cdrom" if s.cdrom else ""))
+        cputype = self.machine.cpus[self.cpu] if self.cpu else "auto"
         return f"""[sdl]
 fullscreen=false
 output=surface
 [dosbox]
-machine={self.machine}
+machine={self.adapter}
 memsize=4
-captures={self.root}
+captures={where(self.root)}
 [cpu]
 core=normal
+cputype={cputype}
 cycles=max
 [mixer]
 nosound=true
@@ -432,7 +553,9 @@ D:\\RUN.BAT
 """
 
     def start(self):
-        """Runs DOSBox to its end; a run that does not end in time fails."""
+        """Runs DOSBox to its end; a run that does not end in time fails. A
+        crash of DOSBox-X's WebAssembly core before the first session began
+        is the emulator's and not ours: the run is made once more."""
         if any(s.program is None for s in self.sessions):
             if not os.path.exists(PROGRAM):
                 raise AssertionError(f"{PROGRAM} is missing: make dos builds it")
@@ -442,9 +565,13 @@ D:\\RUN.BAT
             os.mkdir(os.path.join(self.harness, "PROMPT"))
         with open(os.path.join(self.harness, "RUN.BAT"), "w", newline="") as f:
             f.write(self.batch())
+        with open(os.path.join(self.harness, "F.BAT"), "w", newline="") as f:
+            f.write(f"@ECHO.>D:\\{FINISHED}\r\n")
         conf = os.path.join(self.root, "dosbox.conf")
         with open(conf, "w") as f:
             f.write(self.config())
+        if self.machine.name == "dosbox-x":
+            return self._start_dosbox_x()
         env = dict(os.environ, HOME=os.path.join(self.root, "home"), SDL_VIDEODRIVER="dummy",
                    SDL_AUDIODRIVER="dummy")
         try:
@@ -458,6 +585,49 @@ D:\\RUN.BAT
             raise AssertionError(f"DOSBox did not end within {TIMEOUT:.0f} s\n" + self.report())
         self.finished = True
         return self
+
+    def _start_dosbox_x(self):
+        # The driver replaces the run's folder with what DOS left: the first
+        # start's files are kept to start again from.
+        pristine = os.path.join(tempfile.mkdtemp(prefix="configqx-dosx-"), "run")
+        shutil.copytree(self.root, pristine, symlinks=True)
+        try:
+            for attempt in (1, 2):
+                if attempt == 2:
+                    shutil.rmtree(self.root)
+                    shutil.copytree(pristine, self.root, symlinks=True)
+                status, self.output = self._drive_dosbox_x()
+                began = os.path.exists(os.path.join(self.harness, STARTED))
+                if status == DRIVER_FINISHED:
+                    self.attempts.append("finished")
+                    break
+                if began:
+                    what = "crashed" if status == DRIVER_CRASHED else "did not finish"
+                    self.attempts.append(f"{what} after the first session began")
+                    raise AssertionError(f"DOSBox-X {what} while our program ran: a failure\n"
+                                         + self.report())
+                self.attempts.append("the emulator's crash before the first session began")
+                # Said in the test's log, whichever way the second start goes.
+                print(f"DOSBox-X start {attempt}: the WebAssembly core failed before the first"
+                      " session began (not our program's fault)"
+                      + ("; starting it once more" if attempt == 1 else "; given up"),
+                      file=sys.stderr)
+            else:
+                raise AssertionError("DOSBox-X failed twice before the first session began\n"
+                                     + self.report())
+        finally:
+            shutil.rmtree(os.path.dirname(pristine), ignore_errors=True)
+        self.finished = True
+        return self
+
+    def _drive_dosbox_x(self):
+        command = ["node", DRIVER, self.root, "%g" % TIMEOUT, "harness/" + FINISHED]
+        try:
+            done = subprocess.run(command, capture_output=True, text=True, errors="replace",
+                                  timeout=TIMEOUT + 30, cwd=os.path.dirname(DRIVER))
+        except subprocess.TimeoutExpired:
+            return DRIVER_TIMED_OUT, "the DOSBox-X driver did not end\n"
+        return done.returncode, done.stdout + done.stderr
 
     def report(self):
         """What a failure shows: DOSBox's output and each session's last screen."""

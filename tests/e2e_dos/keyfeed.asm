@@ -33,7 +33,7 @@
 ;
 ; Without a program, only AHEAD.BIN is used: its keys wait for the DOS prompt.
 
-        cpu     386
+        cpu     8086    ; it runs the programs of the 8086 cases too
         org     100h
 
 MAX_KEYS        equ     2048

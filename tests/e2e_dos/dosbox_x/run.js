@@ -1,0 +1,143 @@
+// Runs one DOSBox-X (the WebAssembly build of the npm package "emulators")
+// on a folder of the host, headless, for the DOS end-to-end cases.
+//
+//   node run.js FOLDER SECONDS MARKER
+//
+// FOLDER holds dosbox.conf and the files DOS is to see: all of it is copied
+// into the emulator's own file system (its home, where the configuration's
+// mount commands look) before DOSBox-X starts. The batch file ends by making
+// the file MARKER (a path in FOLDER); once that is there, or after SECONDS, the emulator's
+// files are copied back over FOLDER, so that the host reads what DOS left
+// (the saved screens, the ERRORLEVEL, the drives and images) as it does
+// after a run of Debian's DOSBox.
+//
+// Exit status: 0 when the batch file finished, 3 when the emulator crashed
+// (the WebAssembly core's own fault), 4 when it did not finish in time.
+
+"use strict";
+
+const fs = require("fs");
+const path = require("path");
+
+require("emulators");
+const emulators = global.emulators;
+emulators.pathPrefix = path.join(path.dirname(require.resolve("emulators")), "/");
+
+const HOME = "/home/web_user";
+const EXIT_FINISHED = 0;
+const EXIT_CRASHED = 3;
+const EXIT_TIMED_OUT = 4;
+
+const [folder, seconds, marker] = process.argv.slice(2);
+if (!folder || !seconds || !marker) {
+    console.error("usage: node run.js FOLDER SECONDS MARKER");
+    process.exit(2);
+}
+
+// Host tree -> emulator: folders too, as DOSBox-X mounts empty ones as drives.
+function copyIn(FS, from, to) {
+    for (const entry of fs.readdirSync(from, { withFileTypes: true })) {
+        const source = path.join(from, entry.name);
+        const target = to + "/" + entry.name;
+        if (entry.isDirectory()) {
+            FS.mkdir(target);
+            copyIn(FS, source, target);
+        } else {
+            FS.writeFile(target, fs.readFileSync(source));
+        }
+    }
+}
+
+// Emulator -> host: the host's copy is replaced by what DOS left.
+function copyOut(FS, from, to) {
+    fs.rmSync(to, { recursive: true, force: true });
+    fs.mkdirSync(to);
+    for (const name of FS.readdir(from)) {
+        if (name === "." || name === "..") {
+            continue;
+        }
+        const source = from + "/" + name;
+        const target = path.join(to, name);
+        if (FS.isDir(FS.stat(source).mode)) {
+            copyOut(FS, source, target);
+        } else {
+            fs.writeFileSync(target, FS.readFile(source));
+        }
+    }
+}
+
+function exists(FS, file) {
+    try {
+        FS.stat(file);
+        return true;
+    } catch (e) {
+        return false;
+    }
+}
+
+let core = null;
+let ended = false;
+
+// Copies DOS's files back once, then ends Node (the emulator never returns).
+function end(status, why) {
+    if (ended) {
+        return;
+    }
+    ended = true;
+    // What DOS wrote to the console, for the report of a failure.
+    process.stdout.write(log.join(""));
+    if (why) {
+        console.error(why);
+    }
+    if (core !== null) {
+        for (const name of fs.readdirSync(folder)) {
+            if (name !== "dosbox.conf" && exists(core.FS, HOME + "/" + name)) {
+                copyOut(core.FS, HOME + "/" + name, path.join(folder, name));
+            }
+        }
+    }
+    process.exit(status);
+}
+
+// An abort of the core (a RuntimeError of WebAssembly, an emscripten abort)
+// comes here: the run is over, and the caller tells a crash from a fault of
+// the program by what DOS had written before.
+process.on("uncaughtException", (e) => end(EXIT_CRASHED, "emulator crashed: " + (e && e.stack || e)));
+process.on("unhandledRejection", (e) => end(EXIT_CRASHED, "emulator crashed: " + (e && e.stack || e)));
+
+// The core exists once the core is loaded, before DOSBox-X reads its
+// configuration: the files go in then, so that the mounts find them.
+const backend = emulators.backend.bind(emulators);
+emulators.backend = (init, transportLayer, options) => {
+    core = transportLayer.module;
+    for (const name of fs.readdirSync(folder)) {
+        const source = path.join(folder, name);
+        if (fs.statSync(source).isDirectory()) {
+            core.FS.mkdir(HOME + "/" + name);
+            copyIn(core.FS, source, HOME + "/" + name);
+        } else if (name !== "dosbox.conf") {
+            core.FS.writeFile(HOME + "/" + name, fs.readFileSync(source));
+        }
+    }
+    return backend(init, transportLayer, options);
+};
+
+const conf = fs.readFileSync(path.join(folder, "dosbox.conf"), "utf8");
+const log = [];
+setTimeout(() => end(EXIT_TIMED_OUT, `DOSBox-X did not finish within ${seconds} s`), seconds * 1000);
+emulators.dosboxXNode({ dosboxConf: conf, jsdosConf: { version: emulators.version } })
+    .then((ci) => {
+        ci.events().onStdout((text) => log.push(text));
+        ci.events().onMessage((kind, ...words) => {
+            if (kind === "error") {
+                console.error(words.join(" "));
+            }
+        });
+        const poll = setInterval(() => {
+            if (exists(core.FS, HOME + "/" + marker)) {
+                clearInterval(poll);
+                end(EXIT_FINISHED);
+            }
+        }, 20);
+    })
+    .catch((e) => end(EXIT_CRASHED, "emulator crashed before it started: " + (e && e.stack || e)));
