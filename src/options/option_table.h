@@ -20,9 +20,8 @@ struct OptionLine {
 };
 
 // One setting that the launcher file passes as a switch, with everything
-// the program knows of it. A new option is one more row in kOptions, and
-// one more member of LaunchConfig: the main screen, the menu keys, the
-// display texts, the reader, the writer and the usage text follow the row.
+// the program knows of it. A new option is a row here and a member of
+// LaunchConfig; README's "Where things go" says what else it changes.
 struct Option {
     // The member of LaunchConfig that holds the code: "" or one of `codes`.
     std::string LaunchConfig::*member;
