@@ -36,22 +36,47 @@ add_custom_command(TARGET configqx POST_BUILD
     BYPRODUCTS ${CMAKE_BINARY_DIR}/CONFIGQX.EXE
     COMMENT "CONFIGQX.EXE")
 
-# The DOS ZIP: the program, README.TXT and LICENSE.TXT (8.3 names, code
-# page 437, CR LF) at the top of the archive, as DOS users expect one.
-set(dos_zip ${CMAKE_BINARY_DIR}/configqx-${PROJECT_VERSION}-dos.zip)
-set(zip_files ${CMAKE_BINARY_DIR}/zip)
+# The texts for DOS users: README.TXT written for them, and the licence, in
+# code page 437 with CR LF line ends.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(zip_files ${CMAKE_BINARY_DIR}/zip)
+configure_file(doc/dos/README.TXT.in ${CMAKE_BINARY_DIR}/texts/README.TXT @ONLY)
+set(dos_texts)
+foreach(pair ${CMAKE_BINARY_DIR}/texts/README.TXT:README.TXT ${PROJECT_SOURCE_DIR}/LICENSE:LICENSE.TXT)
+    string(REPLACE ":" ";" pair ${pair})
+    list(GET pair 0 source)
+    list(GET pair 1 shipped)
+    add_custom_command(OUTPUT ${zip_files}/${shipped}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${zip_files}
+        COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/dos-text ${source}
+                ${zip_files}/${shipped}
+        DEPENDS ${source} ${PROJECT_SOURCE_DIR}/scripts/dos-text)
+    list(APPEND dos_texts ${zip_files}/${shipped})
+endforeach()
+
+# The DOS ZIP: the program, README.TXT and LICENSE.TXT (8.3 names) at the
+# top of the archive, as DOS users expect one.
+set(dos_zip ${CMAKE_BINARY_DIR}/configqx-${PROJECT_VERSION}-dos.zip)
 add_custom_command(OUTPUT ${dos_zip}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${zip_files}
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/CONFIGQX.EXE ${zip_files}/CONFIGQX.EXE
-    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/dos-text
-            ${PROJECT_SOURCE_DIR}/README.md ${zip_files}/README.TXT
-    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/dos-text
-            ${PROJECT_SOURCE_DIR}/LICENSE ${zip_files}/LICENSE.TXT
     COMMAND ${CMAKE_COMMAND} -E rm -f ${dos_zip}
     COMMAND ${CMAKE_COMMAND} -E chdir ${zip_files}
             ${CMAKE_COMMAND} -E tar cf ${dos_zip} --format=zip CONFIGQX.EXE README.TXT LICENSE.TXT
-    DEPENDS configqx ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
-            ${PROJECT_SOURCE_DIR}/scripts/dos-text
+    DEPENDS configqx ${dos_texts}
     COMMENT "configqx-${PROJECT_VERSION}-dos.zip")
 add_custom_target(dos_zip ALL DEPENDS ${dos_zip})
+
+# The FreeDOS package beside it, CONFIGQX.ZIP, in the layout FreeDOS's
+# package tools install: its metadata (an LSM file), the program, the
+# texts and the sources.
+string(REGEX REPLACE "^Copyright \\([cC]\\) [0-9, -]+ " "" CONFIGQX_AUTHORS "${CONFIGQX_COPYRIGHT}")
+configure_file(packaging/CONFIGQX.LSM.in ${CMAKE_BINARY_DIR}/texts/CONFIGQX.LSM @ONLY)
+set(freedos_package ${CMAKE_BINARY_DIR}/CONFIGQX.ZIP)
+add_custom_command(OUTPUT ${freedos_package}
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/freedos-package
+            ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/CONFIGQX.EXE ${dos_texts}
+            ${CMAKE_BINARY_DIR}/texts/CONFIGQX.LSM ${CONFIGQX_RELEASE_DATE} ${freedos_package}
+    DEPENDS configqx ${dos_texts} ${CMAKE_BINARY_DIR}/texts/CONFIGQX.LSM
+            ${PROJECT_SOURCE_DIR}/scripts/freedos-package
+    COMMENT "CONFIGQX.ZIP, the FreeDOS package")
+add_custom_target(freedos_package ALL DEPENDS ${freedos_package})

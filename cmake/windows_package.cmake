@@ -3,18 +3,20 @@
 # of the DOS files it puts configqx.exe beside QX-TERR.EXE.
 install(TARGETS configqx RUNTIME DESTINATION .)
 
-# The text files with Windows line ends, so that every editor shows lines,
-# and named .txt, so that a double-click opens them.
+# The README written for Windows users and the licence, with Windows line
+# ends, so that every editor shows lines, and named .txt, so that a
+# double-click opens them.
+configure_file(doc/windows/README.txt.in ${CMAKE_BINARY_DIR}/texts/README.txt @ONLY)
 set(windows_texts)
-foreach(pair README.md:README.txt LICENSE:LICENSE.txt)
+foreach(pair ${CMAKE_BINARY_DIR}/texts/README.txt:README.txt ${PROJECT_SOURCE_DIR}/LICENSE:LICENSE.txt)
     string(REPLACE ":" ";" pair ${pair})
-    list(GET pair 0 name)
+    list(GET pair 0 source)
     list(GET pair 1 shipped)
     set(text ${CMAKE_BINARY_DIR}/windows-texts/${shipped})
     add_custom_command(OUTPUT ${text}
-                       COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/${name} -DOUT=${text}
+                       COMMAND ${CMAKE_COMMAND} -DIN=${source} -DOUT=${text}
                                -P ${CMAKE_CURRENT_LIST_DIR}/crlf.cmake
-                       DEPENDS ${PROJECT_SOURCE_DIR}/${name} ${CMAKE_CURRENT_LIST_DIR}/crlf.cmake
+                       DEPENDS ${source} ${CMAKE_CURRENT_LIST_DIR}/crlf.cmake
                        VERBATIM)
     list(APPEND windows_texts ${text})
 endforeach()
