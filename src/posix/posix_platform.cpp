@@ -7,6 +7,7 @@
 #include "posix/signals.h"
 #include "posix/terminal_console.h"
 #include "posix/terminal_setup.h"
+#include "posix/terminfo.h"
 #include "posix/utf8_locale.h"
 
 namespace configqx {
@@ -16,6 +17,7 @@ TerminalConsole::Options terminal_options() {
     TerminalConsole::Options options;
     options.utf8 =
         locale_is_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+    options.erases_in_colour = terminal_erases_in_colour();
     return options;
 }
 

@@ -16,8 +16,8 @@ using ansi::csi;
 
 }  // namespace
 
-Renderer::Renderer(const Cp437Glyphs& glyphs, int terminal_rows)
-    : glyphs_(&glyphs), terminal_rows_(terminal_rows) {
+Renderer::Renderer(const Cp437Glyphs& glyphs, int terminal_rows, bool erases_in_colour)
+    : glyphs_(&glyphs), terminal_rows_(terminal_rows), erases_in_colour_(erases_in_colour) {
     invalidate();
 }
 
@@ -33,10 +33,16 @@ void Renderer::set_terminal_rows(int rows) {
     terminal_rows_ = rows;
 }
 
-// A blank reads the same in every colour: the background is always black.
+// A blank reads the same in every colour: the background is always black,
+// unless an erase left it in the terminal's own.
 bool Renderer::same(const Cell& want, const Cell& have) const {
     if (want.ch != have.ch) return false;
-    return want.ch == ' ' || want.colour == have.colour;
+    if (want.ch == ' ') return have.colour != kDefaultBackground;
+    return want.colour == have.colour;
+}
+
+bool Renderer::erase_gives_meant_background() const {
+    return erases_in_colour_ || colour_ == kTerminalColours;
 }
 
 std::string Renderer::paint(const ScreenModel& target, bool cursor_visible) {
@@ -79,7 +85,7 @@ std::string Renderer::paint_cells(const ScreenModel& target, int want_row, bool&
         // Black background for the whole screen, then a clear in it.
         changes += ansi::kBlackBackground;
         changes += ansi::kClearScreen;
-        forget_the_screen();
+        forget_the_screen(erases_in_colour_);
         cleared_ = true;
         beyond = true;
     }
@@ -109,7 +115,7 @@ std::string Renderer::paint_last(const ScreenModel& target) {
         // black, and the words written in them.
         out += ansi::kResetColours;
         out += ansi::kClearScreen;
-        forget_the_screen();
+        forget_the_screen(true);
         cleared_ = true;
         colour_ = kTerminalColours;
         normal_is_terminal_colour_ = true;
@@ -145,8 +151,9 @@ bool Renderer::only_last_words(const ScreenModel& target) {
     return true;
 }
 
-void Renderer::forget_the_screen() {
-    for (auto& row : shown_) row.fill(Cell{});  // blanks
+void Renderer::forget_the_screen(bool in_black) {
+    const Cell blank = in_black ? Cell{} : Cell{' ', kDefaultBackground};
+    for (auto& row : shown_) row.fill(blank);
     colour_ = -1;
     cursor_ = Cursor{};
 }
@@ -161,7 +168,7 @@ void Renderer::paint_row(const ScreenModel& target, int row, std::string& out) {
             ++col;
             continue;
         }
-        if (want.ch == ' ') {
+        if (want.ch == ' ' && erase_gives_meant_background()) {
             // A run of blanks up to its last changed cell: erased to the
             // end of the line when the rest of the row is blank, or in
             // place, when that is cheaper than writing the blanks.

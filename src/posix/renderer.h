@@ -14,8 +14,11 @@ namespace configqx {
 class Renderer {
   public:
     // Only the rows matter: the program draws 80 columns, and a wider
-    // terminal shows them at its left.
-    Renderer(const Cp437Glyphs& glyphs, int terminal_rows);
+    // terminal shows them at its left. `erases_in_colour`: the terminal's
+    // erases blank cells in the current background (terminfo's bce);
+    // where they give its default background instead, the program's
+    // blanks are written as spaces in black.
+    Renderer(const Cp437Glyphs& glyphs, int terminal_rows, bool erases_in_colour = true);
 
     // The terminal's content is unknown (at start, after a resize or a
     // suspension): the next paint clears it and sends every cell. The
@@ -49,8 +52,11 @@ class Renderer {
     static int non_blank_cells(const ScreenModel& target);
     // Whether every cell written is in the normal colour.
     static bool only_last_words(const ScreenModel& target);
-    // After a clear: blank cells, and colour and cursor unknown.
-    void forget_the_screen();
+    // After a clear: blank cells (in black, or in the terminal's default
+    // background when `in_black` is false), and colour and cursor unknown.
+    void forget_the_screen(bool in_black);
+    // Whether an erase now gives the background the program means.
+    bool erase_gives_meant_background() const;
     bool same(const Cell& want, const Cell& have) const;
     void paint_row(const ScreenModel& target, int row, std::string& out);
     void move_to(int row, int col, const ScreenModel& target, std::string& out);
@@ -60,6 +66,10 @@ class Renderer {
 
     const Cp437Glyphs* glyphs_;  // not owned
     int terminal_rows_;
+    bool erases_in_colour_;
+    // The colour of a shown blank that an erase left in the terminal's
+    // default background where black was meant: it is written again.
+    static constexpr std::uint8_t kDefaultBackground = 0xFF;
     std::array<std::array<Cell, ScreenModel::kColumns>, ScreenModel::kRows> shown_{};
     Cursor cursor_;
     // Below this many written cells a screen may be cheaper cleared and

@@ -47,7 +47,7 @@ TerminalConsole::TerminalConsole(Options options)
       raw_(options.in_fd),
       output_(options.out_fd),
       glyphs_(options.utf8),
-      renderer_(glyphs_, terminal_size(options.out_fd).rows),
+      renderer_(glyphs_, terminal_size(options.out_fd).rows, options.erases_in_colour),
       decoder_(decoder_options(options, raw_.erase_char())) {
     // The crash handler learns the settings before they change, so that no
     // moment is left in which a crash would leave the terminal raw.

@@ -25,6 +25,8 @@ class TerminalConsole : public ModelConsole {
         int out_fd = 1;
         bool utf8 = true;
         int escape_wait_ms = 50;
+        // The terminal's erases blank in the current background (bce).
+        bool erases_in_colour = false;
     };
 
     // Throws ConsoleError when the terminal cannot be set up.

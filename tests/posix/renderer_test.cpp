@@ -58,29 +58,32 @@ std::vector<ScreenModel> screens_of_run(const std::string& key_chars) {
     return screens;
 }
 
+// On a terminal whose erases give its own default background (no bce, as
+// GNU screen's entry), as on one that erases in the current background.
 TEST(Renderer, EveryScreenOfARunIsPaintedExactly) {
     const Cp437Glyphs glyphs(true);
-    for (const char* run : {"2222789563431",
-                            "H"
-                            "hhh"
-                            "\x1b"
-                            "2",
-                            "1ab\x08"
-                            "cd\r"
-                            "Q",
-                            "59S"}) {
-        SCOPED_TRACE(run);
-        Renderer renderer(glyphs, 25);
-        VtScreen vt(25, 80);
-        vt.feed("\x1b[?7l");
-        for (const ScreenModel& screen : screens_of_run(run)) {
-            vt.feed(renderer.paint(screen, true));
-            expect_shows(vt, screen, glyphs);
-            EXPECT_EQ(vt.cursor_row(), screen.cursor_row());
-            EXPECT_EQ(vt.cursor_column(), screen.cursor_column());
-            EXPECT_TRUE(vt.cursor_visible());
+    for (bool erases_in_colour : {true, false})
+        for (const char* run : {"2222789563431",
+                                "H"
+                                "hhh"
+                                "\x1b"
+                                "2",
+                                "1ab\x08"
+                                "cd\r"
+                                "Q",
+                                "59S"}) {
+            SCOPED_TRACE(std::string(run) + (erases_in_colour ? "" : " without bce"));
+            Renderer renderer(glyphs, 25, erases_in_colour);
+            VtScreen vt(25, 80, erases_in_colour);
+            vt.feed("\x1b[?7l");
+            for (const ScreenModel& screen : screens_of_run(run)) {
+                vt.feed(renderer.paint(screen, true));
+                expect_shows(vt, screen, glyphs);
+                EXPECT_EQ(vt.cursor_row(), screen.cursor_row());
+                EXPECT_EQ(vt.cursor_column(), screen.cursor_column());
+                EXPECT_TRUE(vt.cursor_visible());
+            }
         }
-    }
 }
 
 TEST(Renderer, UnchangedScreenSendsNothingAndOneCellSendsLittle) {

@@ -20,8 +20,15 @@ int arg(const std::vector<int>& n, std::size_t i, int fallback) {
 
 }  // namespace
 
-VtScreen::VtScreen(int rows, int columns)
-    : rows_(rows), columns_(columns), cells_(rows, std::vector<Cell>(columns)) {}
+VtScreen::VtScreen(int rows, int columns, bool erases_in_colour)
+    : rows_(rows),
+      columns_(columns),
+      erases_in_colour_(erases_in_colour),
+      cells_(rows, std::vector<Cell>(columns)) {}
+
+VtScreen::Cell VtScreen::erased() const {
+    return erases_in_colour_ ? Cell{" ", fg_, bg_} : Cell{};
+}
 
 void VtScreen::feed(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
@@ -94,16 +101,16 @@ void VtScreen::csi(const std::string& params, char f) {
         case 'G': col_ = std::clamp(arg(n, 0, 1), 1, columns_); return;
         case 'K':
             if (!n.empty() && n[0] != 0) break;
-            for (int c = col_; c <= columns_; ++c) cells_[row_ - 1][c - 1] = Cell{" ", fg_, bg_};
+            for (int c = col_; c <= columns_; ++c) cells_[row_ - 1][c - 1] = erased();
             return;
         case 'X':
             for (int c = col_; c < col_ + arg(n, 0, 1) && c <= columns_; ++c) {
-                cells_[row_ - 1][c - 1] = Cell{" ", fg_, bg_};
+                cells_[row_ - 1][c - 1] = erased();
             }
             return;
         case 'J':
             if (n.size() != 1 || n[0] != 2) break;
-            for (auto& row : cells_) std::fill(row.begin(), row.end(), Cell{" ", fg_, bg_});
+            for (auto& row : cells_) std::fill(row.begin(), row.end(), erased());
             return;
         case 'm':
             for (int v : n.empty() ? std::vector<int>{0} : n) {

@@ -11,7 +11,9 @@ namespace configqx::testing {
 // sequence is a test failure, reported through unknown().
 class VtScreen {
   public:
-    VtScreen(int rows, int columns);
+    // `erases_in_colour`: an erase blanks cells in the current background,
+    // as most terminals do; without it, in the terminal's default one.
+    VtScreen(int rows, int columns, bool erases_in_colour = true);
     void feed(std::string_view bytes);
 
     // The row as UTF-8 text and the ANSI foreground of each non-blank cell.
@@ -34,8 +36,10 @@ class VtScreen {
   private:
     void put_glyph(std::string glyph);
     void csi(const std::string& params, char final_byte);
+    Cell erased() const;
 
     int rows_, columns_;
+    bool erases_in_colour_;
     std::vector<std::vector<Cell>> cells_;
     int row_ = 1, col_ = 1;
     int fg_ = 39, bg_ = 49;
