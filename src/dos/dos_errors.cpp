@@ -53,6 +53,7 @@ int errno_for(std::uint16_t code) {
         case dos_error::kFileExists: return EEXIST;
         case dos_error::kAccessDenied: return EACCES;
         case dos_error::kInvalidFunction: return ENOSYS;
+        case dos_error::kDiskFull: return ENOSPC;
         default: return EIO;
     }
 }
@@ -79,6 +80,7 @@ const char* describe_errno(int error) {
         case EISDIR: return "Is a directory";
         case EINVAL: return "Invalid argument";
         case EIO: return "Input/output error";
+        case EFBIG: return "File too large";
         default: return "Unknown error";
     }
 }

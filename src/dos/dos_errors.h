@@ -16,7 +16,7 @@ inline constexpr std::uint16_t kCriticalBase = 0x13;
 }  // namespace dos_error
 
 // Sets errno for a failed DOS call, to the <cerrno> name that the save
-// logic tests for (ENOENT, EEXIST, EACCES) or EIO, and keeps the DOS code,
+// logic tests for (ENOENT, EEXIST, EACCES, ENOSPC) or EIO, and keeps the DOS code,
 // so that strerror gives DOS's own words for it.
 void set_dos_error(std::uint16_t code);
 

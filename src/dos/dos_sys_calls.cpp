@@ -13,6 +13,9 @@ constexpr std::string_view kDevices[] = {"CON",  "NUL",  "PRN",  "AUX",  "COM1",
 
 // Attribute bits of AX=4300h and of a directory entry.
 constexpr std::uint16_t kReadOnly = 0x01, kHidden = 0x02, kSystem = 0x04, kDirectoryBit = 0x10;
+constexpr std::uint16_t kArchive = 0x20;
+// What a file made in place of another takes over from it.
+constexpr std::uint16_t kKeptAttributes = kHidden | kSystem;
 // AX=4400h: bit 7 of DX marks a device.
 constexpr std::uint16_t kIsDevice = 0x80;
 // What FileStatus says of the read-only attribute, in Unix's bits.
@@ -133,13 +136,47 @@ bool DosSysCalls::seek(int handle, std::uint32_t offset, std::uint8_t from, std:
     return true;
 }
 
+std::optional<DiskSpace> DosSysCalls::disk_space() {
+    Registers regs;
+    regs.ax = 0x3600;
+    regs.dx = 0;  // the current drive, the only one the program works on
+    machine_.interrupt(vector::kDos, regs);
+    // AX=FFFFh: a drive that cannot tell (a network drive may not).
+    if (regs.carry || regs.ax == 0xFFFF) return std::nullopt;
+    return DiskSpace{std::uint32_t{regs.ax} * regs.cx, regs.bx};
+}
+
+bool DosSysCalls::has_room(int handle, std::uint32_t end) {
+    std::uint32_t size = 0;
+    if (!seek(handle, 0, 2, &size)) return false;
+    if (end <= size) return true;
+    const auto space = disk_space();
+    if (!space || space->cluster_bytes == 0) return true;
+    // In clusters (32-bit sums: the 80386 code has no 64-bit division):
+    // those the file has and those still free against those it needs.
+    const std::uint32_t cluster = space->cluster_bytes;
+    auto clusters = [&](std::uint32_t bytes) { return bytes / cluster + (bytes % cluster != 0); };
+    if (clusters(end) <= clusters(size) + space->free_clusters) return true;
+    fail_with(dos_error::kDiskFull);
+    return false;
+}
+
 std::ptrdiff_t DosSysCalls::write_at(int handle, std::uint64_t offset, const void* buf,
                                      std::size_t count) {
-    if (offset > 0xFFFFFFFFu || !seek(handle, static_cast<std::uint32_t>(offset), 0)) return -1;
+    if (offset + count > 0xFFFFFFFFu) {
+        errno = EFBIG;
+        return -1;
+    }
+    // Some drivers report a write on a full disk as done and put the bytes
+    // over another file (DOSBox's FAT images), so the room is asked first.
+    if (!has_room(handle, static_cast<std::uint32_t>(offset + count)) ||
+        !seek(handle, static_cast<std::uint32_t>(offset), 0)) {
+        return -1;
+    }
     Registers regs;
     if (!transfer(0x4000, handle, buf, count, regs)) return -1;
     // DOS reports a full disk by writing less, down to nothing.
-    if (regs.ax == 0 && count != 0) {
+    if (regs.ax < regs.cx) {
         fail_with(dos_error::kDiskFull);
         return -1;
     }
@@ -235,7 +272,21 @@ int DosSysCalls::link_status(int at, const std::string& name, FileStatus& st) {
     close(handle);
     if (result != 0) return -1;
     st.permissions = (attributes.cx & kReadOnly) != 0 ? kReadOnlyBits : kWritable;
+    st.dos_attributes = attributes.cx & kKeptAttributes;
     return 0;
+}
+
+int DosSysCalls::set_dos_attributes(int, const std::string& name, std::uint32_t attributes) {
+    if (is_device_name(name)) {
+        errno = ENODEV;
+        return -1;
+    }
+    Registers regs;
+    regs.ax = 0x4301;
+    // A file written is one for the next backup, as DOS itself marks it.
+    regs.cx = static_cast<std::uint16_t>((attributes & kKeptAttributes) | kArchive);
+    regs.ds_dx = name.c_str();
+    return dos(regs) ? 0 : -1;
 }
 
 int DosSysCalls::set_permissions(int, std::uint32_t) {

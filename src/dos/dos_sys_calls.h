@@ -13,6 +13,12 @@ namespace configqx::dos {
 // letter case and with any extension. Such a name is never opened.
 bool is_device_name(std::string_view name);
 
+// What INT 21h AH=36h tells of the current drive.
+struct DiskSpace {
+    std::uint32_t cluster_bytes;
+    std::uint32_t free_clusters;
+};
+
 // The file calls by INT 21h. Handles are DOS's own; every failure sets
 // errno by set_dos_error() from DOS's extended error (AH=59h), or from the
 // critical error that the INT 24h handler answered with Fail. A device is
@@ -37,6 +43,8 @@ class DosSysCalls : public SysCalls {
     }
     int set_permissions(int handle, std::uint32_t permissions) override;
     int set_owner(int, std::uint64_t, std::uint64_t) override { return 0; }
+    // The hidden and system attributes by AX=4301h, and the archive bit.
+    int set_dos_attributes(int at, const std::string& name, std::uint32_t attributes) override;
     int may_write(int, const std::string&) override { return 0; }
     int rename(int at, const std::string& from, const std::string& to) override;
     int remove(int at, const std::string& name) override;
@@ -68,6 +76,12 @@ class DosSysCalls : public SysCalls {
                   Registers& regs);
     void fail_with(std::uint16_t code);
     bool seek(int handle, std::uint32_t offset, std::uint8_t from, std::uint32_t* at = nullptr);
+    // Nothing where the drive cannot tell.
+    std::optional<DiskSpace> disk_space();
+    // Whether the file of `handle` can grow to `end` bytes: within the
+    // clusters it has, or with those still free. False with errno set (a
+    // full disk); true where the drive cannot tell.
+    bool has_room(int handle, std::uint32_t end);
 
     Machine& machine_;
     std::uint32_t random_state_ = 0;

@@ -214,22 +214,67 @@ bool write_in_place(SysCalls& sys, const Place& place, std::string_view line, Re
 
 namespace configqx {
 
+namespace {
+
+// Why a save fails whose line the drive did not keep, as a read through a
+// handle of its own showed.
+constexpr const char* kNotKept = "The drive did not keep what was written";
+
+// Whether `name` in `folder` holds exactly `line`, read through a new
+// handle, so that the drive is asked again rather than the writer's
+// buffers (a DOSBox folder mount on a full host disk reports a write done
+// that the host refused).
+bool read_back(SysCalls& sys, int folder, const std::string& name, std::string_view line,
+               Report& report) {
+    Handle reading(sys,
+                   retry_on_eintr([&] { return sys.open(folder, name, OpenPurpose::kRead, 0); }));
+    if (!reading.valid()) return report.from_errno();
+    std::string held;
+    // One byte more than the line shows a file that is longer.
+    if (!read_start(sys, reading.get(), line.size() + 1, held)) return report.from_errno();
+    return held == line || report.cause(kNotKept);
+}
+
+}  // namespace
+
 bool replace_by_backup(SysCalls& sys, const Place& place, std::string_view line, Report& report) {
     const int at = place.folder.get();
     Handle folder(sys,
                   retry_on_eintr([&] { return sys.open(at, ".", OpenPurpose::kFolderToSync, 0); }));
     if (!folder.valid()) return report.from_errno();
     TemporaryFile temp(sys, at);
-    if (!temp.create(kNewFilePermissions)) return report.from_errno();
+    if (!temp.create(kNewFilePermissions)) {
+        // A folder that takes no new entry (a full root folder, whose
+        // failure DOS names as it likes): an old file takes the line in place.
+        if (place.status) return write_in_place(sys, place, line, report);
+        return report.from_errno();
+    }
     const int handle = temp.handle().get();
     FileStatus made;
     if (retry_on_eintr([&] { return sys.status(handle, made); }) != 0) return report.from_errno();
     remove_leftovers(sys, at, temp.name(), made);
-    if (!write_all_at(sys, handle, line) || retry_on_eintr([&] { return sys.sync(handle); }) != 0 ||
-        !temp.handle().close()) {
+    if (!write_all_at(sys, handle, line)) {
+        // No cluster for the new file: the old file's own take the line.
+        if (place.status && no_room(errno)) return write_in_place(sys, place, line, report);
+        return report.from_errno();
+    }
+    if (retry_on_eintr([&] { return sys.sync(handle); }) != 0 || !temp.handle().close() ||
+        !read_back(sys, at, temp.name(), line, report)) {
+        return report.from_errno();
+    }
+    // The old file's hidden and system attributes, before the new file has
+    // its name, so that no moment shows the file without them.
+    const std::uint32_t attributes = place.status ? place.status->dos_attributes : 0;
+    if (retry_on_eintr([&] { return sys.set_dos_attributes(at, temp.name(), attributes); }) != 0) {
         return report.from_errno();
     }
     const std::string backup = backup_name(place.name);
+    // The old file back under its name, at once, where the new one could
+    // not take it: DOS then finds the old line until the next save.
+    auto put_back = [&] {
+        if (place.status && sys.rename(at, backup, place.name) == 0) sys.sync(folder.get());
+        return false;
+    };
     if (place.status) {
         // A backup is only left by a save cut short after its new line was
         // in place: the file is complete without it.
@@ -241,13 +286,23 @@ bool replace_by_backup(SysCalls& sys, const Place& place, std::string_view line,
         // DOS may write its buffers of the folder in any order.
         if (retry_on_eintr([&] { return sys.sync(folder.get()); }) != 0 && errno != EINVAL) {
             report.from_errno();
-            sys.rename(at, backup, place.name);
-            return false;
+            return put_back();
         }
     }
     if (!temp.rename_to(place.name)) {
         report.from_errno();
-        if (place.status) sys.rename(at, backup, place.name);  // the old line back in place
+        return put_back();
+    }
+    if (!read_back(sys, at, place.name, line, report)) {
+        // The file of that name is the new one, which the drive did not
+        // keep: it goes, and the old one has the name again.
+        if (sys.remove(at, place.name) != 0) return false;
+        put_back();
+        FileStatus back;
+        if (place.status &&
+            (sys.link_status(at, place.name, back) != 0 || back.size != place.status->size)) {
+            return report.cause(kNotKept);
+        }
         return false;
     }
     if (place.status) {

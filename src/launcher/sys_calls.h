@@ -39,6 +39,9 @@ struct FileStatus {
     // Which file it is: two handles of one file give the same two numbers.
     std::uint64_t volume = 0;
     std::uint64_t file_number = 0;
+    // DOS's hidden (02h) and system (04h) attributes, where the system
+    // keeps them: a file made in place of this one takes them over.
+    std::uint32_t dos_attributes = 0;
 };
 
 // The folder the program runs in, as the folder of a call that takes one.
@@ -78,6 +81,14 @@ class SysCalls {
     virtual int path_status(int at, const std::string& name, FileStatus& st) = 0;
     virtual int set_permissions(int handle, std::uint32_t permissions) = 0;
     virtual int set_owner(int handle, std::uint64_t owner, std::uint64_t group) = 0;
+    // Gives the file the attributes of FileStatus::dos_attributes, where
+    // the system keeps them.
+    virtual int set_dos_attributes(int at, const std::string& name, std::uint32_t attributes) {
+        (void)at;
+        (void)name;
+        (void)attributes;
+        return 0;
+    }
     // Whether this user may write the file (0) or not (-1).
     virtual int may_write(int at, const std::string& name) = 0;
     // Replaces `to` with `from`, both in the folder `at`, in one step.

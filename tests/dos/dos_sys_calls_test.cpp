@@ -9,6 +9,7 @@
 
 #include "dos/dos_errors.h"
 #include "dos/fake_machine.h"
+#include "dos/launcher_on_dos.h"
 #include "launcher/dos_names.h"
 #include "launcher/launcher_file.h"
 #include "launcher/launcher_format.h"
@@ -19,6 +20,8 @@ namespace configqx::dos {
 namespace {
 
 using testing::FakeMachine;
+using testing::reload;
+using testing::save;
 
 TEST(DosNames, EveryDeviceNameInAnyCaseAndWithAnyExtension) {
     for (const char* name : {"CON", "nul", "PRN.BAT", "aux.txt", "COM1.BAT", "com4", "LPT1.BAT",
@@ -29,25 +32,6 @@ TEST(DosNames, EveryDeviceNameInAnyCaseAndWithAnyExtension) {
                              "LPT.BAT", "XCON.BAT"}) {
         EXPECT_FALSE(is_device_name(name)) << name;
     }
-}
-
-// The reload and the save on fake DOS: the very ones the DOS build runs,
-// as its file calls say that the files are DOS's own.
-ReloadOutcome reload(DosSysCalls& sys, const std::string& name, FileFailure& why) {
-    LaunchConfig config;
-    config.key_name = name;
-    return reload_launcher(config, sys, &why);
-}
-
-// The configuration whose line `line` is ("qx-terr " and its switches).
-bool save(DosSysCalls& sys, const std::string& name, std::string_view line, FileFailure& why) {
-    LaunchConfig config;
-    config.key_name = name;
-    FirstLineScanner scanner;
-    scanner.feed(line);
-    scanner.apply_to(config);
-    EXPECT_EQ(launcher_line(config), line);
-    return save_launcher(config, sys, &why);
 }
 
 TEST(DosFiles, ADeviceNameIsADiskErrorAndNothingIsReadOrWrittenOnIt) {

@@ -162,6 +162,12 @@ void FakeMachine::dos(Registers& regs) {
         if (*calls_before_cut == 0) return fail(regs, 0x15);  // the power is gone
         --*calls_before_cut;
     }
+    // Setting the transfer area cannot fail; AH=36h fails by AX=FFFFh.
+    if (fail_call == counted_calls++ && function != 0x1A) {
+        if (function != 0x36) return fail(regs, fail_code);
+        regs.ax = 0xFFFF;
+        return;
+    }
     if (critical_on_next && function != 0x1A) {
         pending_critical_ = *critical_on_next;
         critical_on_next.reset();
@@ -195,8 +201,19 @@ void FakeMachine::dos(Registers& regs) {
                 return open_handle(key, true);
             }
             if (files.count(key)) return fail(regs, 0x50);
-            files[key] = File{};
+            if (root_entries && files.size() >= *root_entries) return fail(regs, full_folder_code);
+            files[key] = File{"", static_cast<std::uint16_t>((regs.cx & 0x07) | 0x20)};
             return open_handle(key, false);
+        case 0x36:
+            if (space_unknown) {
+                regs.ax = 0xFFFF;
+                return;
+            }
+            regs.ax = sectors_per_cluster;
+            regs.bx = static_cast<std::uint16_t>(free_clusters.value_or(1000));
+            regs.cx = bytes_per_sector;
+            regs.dx = total_clusters;
+            return;
         case 0x3E:
             if (found == handles_.end()) return fail(regs, 0x06);
             handles_.erase(found);
@@ -224,23 +241,13 @@ void FakeMachine::dos(Registers& regs) {
                 regs.ax = regs.cx;
                 return;
             }
-            std::string& bytes = files[found->second.name].bytes;
-            std::size_t at = found->second.position;
-            if (regs.cx == 0) {
-                bytes.resize(at);
-                regs.ax = 0;
-                return;
-            }
-            if (bytes.size() < at + regs.cx) bytes.resize(at + regs.cx);
-            bytes.replace(at, regs.cx, static_cast<const char*>(regs.ds_dx), regs.cx);
-            found->second.position += regs.cx;
-            regs.ax = regs.cx;
-            return;
+            return write(regs, found->second.name, found->second.position);
         }
         case 0x41: {
             auto file = files.find(key);
             if (file == files.end()) return fail(regs, 0x02);
             if (file->second.attributes & 0x11) return fail(regs, 0x05);
+            if (free_clusters) *free_clusters += clusters(file->second.bytes.size());
             files.erase(file);
             return;
         }
@@ -263,6 +270,11 @@ void FakeMachine::dos(Registers& regs) {
             }
             auto file = files.find(key);
             if (file == files.end()) return fail(regs, 0x02);
+            if (regs.al() == 0x01) {
+                if (file->second.attributes & 0x10) return fail(regs, 0x05);
+                file->second.attributes = static_cast<std::uint16_t>(regs.cx & 0x27);
+                return;
+            }
             regs.cx = file->second.attributes;
             return;
         }
@@ -313,6 +325,57 @@ void FakeMachine::dos(Registers& regs) {
             return;
         default: return fail(regs, 0x01);
     }
+}
+
+std::size_t FakeMachine::cluster_bytes() const {
+    return std::size_t{bytes_per_sector} * sectors_per_cluster;
+}
+
+std::size_t FakeMachine::clusters(std::size_t bytes) const {
+    return (bytes + cluster_bytes() - 1) / cluster_bytes();
+}
+
+// AH=40h on a file: CX bytes at the handle's position, or, with CX 0, the
+// file cut there.
+void FakeMachine::write(Registers& regs, const std::string& name, std::size_t& position) {
+    File& file = files[name];
+    std::string& bytes = file.bytes;
+    const std::size_t at = position;
+    file.attributes |= 0x20;  // DOS marks every file written for the backup
+    if (regs.cx == 0) {
+        if (free_clusters && at < bytes.size()) {
+            *free_clusters += clusters(bytes.size()) - clusters(at);
+        }
+        bytes.resize(at);
+        regs.ax = 0;
+        return;
+    }
+    const char* data = static_cast<const char*>(regs.ds_dx);
+    std::size_t count = regs.cx, stored_at = at, stored = count;
+    if (lie_on_write && *lie_on_write == writes) {
+        if (lie == Lie::kStoresNothing) stored = 0;
+        if (lie == Lie::kStoresPart) stored = count / 2;
+        if (lie == Lie::kStoresElsewhere) stored_at = at + cluster_bytes();
+    }
+    ++writes;
+    if (free_clusters) {
+        // What the clusters left take; DOS tells by the count it gives.
+        const std::size_t room = (clusters(bytes.size()) + *free_clusters) * cluster_bytes();
+        if (stored_at + stored > room) {
+            stored = room > stored_at ? room - stored_at : 0;
+            if (stored_at == at) count = stored;
+        }
+    }
+    if (stored > 0) {
+        const std::size_t end = stored_at + stored;
+        if (free_clusters && end > bytes.size()) {
+            *free_clusters -= static_cast<std::uint32_t>(clusters(end) - clusters(bytes.size()));
+        }
+        if (bytes.size() < end) bytes.resize(end);
+        bytes.replace(stored_at, stored, data, stored);
+    }
+    position += count;
+    regs.ax = static_cast<std::uint16_t>(count);
 }
 
 }  // namespace configqx::dos::testing

@@ -55,7 +55,8 @@ class FakeMachine : public Machine {
     // --- DOS -----------------------------------------------------------------
     struct File {
         std::string bytes;
-        std::uint16_t attributes = 0;  // 01h read-only, 10h directory
+        // 01h read-only, 02h hidden, 04h system, 10h directory, 20h archive
+        std::uint16_t attributes = 0;
     };
     std::map<std::string, File> files;  // by upper-case name
     std::set<std::string> devices = {"CON",  "NUL",  "PRN",  "AUX",  "COM1",   "COM2",    "COM3",
@@ -74,6 +75,30 @@ class FakeMachine : public Machine {
     // fails and changes nothing.
     std::optional<int> calls_before_cut;
     std::vector<std::uint8_t> dos_calls;  // AH of every INT 21h
+    // The calls above are counted from 0, and so is this one: that call
+    // alone fails with `fail_code` and changes nothing.
+    std::optional<int> fail_call;
+    std::uint16_t fail_code = 0x1F;  // general failure
+    int counted_calls = 0;
+
+    // --- the drive -----------------------------------------------------------
+    // AH=36h's answer. Without free_clusters the disk has room for anything;
+    // with it, files take clusters from it as they grow, and a write that
+    // finds none left writes what fits and says how much, as DOS does.
+    std::uint16_t bytes_per_sector = 512, sectors_per_cluster = 1, total_clusters = 2847;
+    std::optional<std::uint32_t> free_clusters;
+    bool space_unknown = false;  // AH=36h gives AX=FFFFh, as some network drives do
+    // The root folder's entries (224 on a 1.44 MB floppy): a new file past
+    // them fails with this code. DOSBox gives 02h, MS-DOS 05h.
+    std::optional<std::size_t> root_entries;
+    std::uint16_t full_folder_code = 0x05;
+    // A drive that lies: the write of this number (from 0, writes of no
+    // bytes not counted) is reported done but stores nothing, half of it,
+    // or puts it a cluster further on in the file.
+    enum class Lie { kStoresNothing, kStoresPart, kStoresElsewhere };
+    std::optional<int> lie_on_write;
+    Lie lie = Lie::kStoresNothing;
+    int writes = 0;
 
     // INT 10h, INT 16h and INT 21h, by the state above.
     void interrupt(std::uint8_t number, Registers& regs) override;
@@ -93,6 +118,9 @@ class FakeMachine : public Machine {
     void keyboard(Registers& regs);
     void dos(Registers& regs);
     void fail(Registers& regs, std::uint16_t code);
+    void write(Registers& regs, const std::string& name, std::size_t& position);
+    std::size_t cluster_bytes() const;
+    std::size_t clusters(std::size_t bytes) const;
     bool is_device(const std::string& name) const;
 
     struct Open {
