@@ -24,11 +24,6 @@ std::vector<std::string> paste(const std::string& text) {
     return out;
 }
 
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 // A paste is never a command, on every console: at the command wait and
 // on a help page it is one key that does nothing; in the name field it is
 // typed.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/key_scripts.h"
+
 namespace configqx {
 namespace {
 
@@ -141,11 +143,6 @@ TEST(KeyDecoder, Utf8CharactersAreOneKeyAboveAscii) {
 
 const std::string kPasteStart(keyboard::kPasteStart);
 const std::string kPasteEnd(keyboard::kPasteEnd);
-
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 // What a terminal sends on its own, each as one key without a character,
 // and bracketed pastes, whose characters come one key each.

@@ -56,17 +56,6 @@ Outcome edit(const std::vector<std::string>& script) {
     return {result, field, console.tones().size(), returned, console.cursor_column()};
 }
 
-std::vector<std::string> chars(const std::string& s) {
-    std::vector<std::string> out;
-    for (char c : s) out.emplace_back(1, c);
-    return out;
-}
-
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 TEST(EditField, TableOfKeyScripts) {
     const struct {
         const char* name;
@@ -76,35 +65,35 @@ TEST(EditField, TableOfKeyScripts) {
         std::size_t tones;
         bool returned;
     } cases[] = {
-        {"enter on empty field", chars("\r"), "", "████████", 1, false},
-        {"backspace on empty field", chars("\x08"), "", "████████", 1, false},
-        {"lower case to capitals", chars("abc\r"), "ABC", "ABC     ", 0, true},
-        {"punctuation sounds", chars(" ._/!*A\r"), "A", "A       ", 6, true},
-        {"control and high characters", chars("\t\x01\x80\xff") + chars("B\r"), "B", "B       ", 4,
+        {"enter on empty field", keys("\r"), "", "████████", 1, false},
+        {"backspace on empty field", keys("\x08"), "", "████████", 1, false},
+        {"lower case to capitals", keys("abc\r"), "ABC", "ABC     ", 0, true},
+        {"punctuation sounds", keys(" ._/!*A\r"), "A", "A       ", 6, true},
+        {"control and high characters", keys("\t\x01\x80\xff") + keys("B\r"), "B", "B       ", 4,
          true},
-        {"full field", chars("ABCDEFGH12x-\r"), "ABCDEFGH", "ABCDEFGH", 4, true},
-        {"full field still takes backspace", chars("ABCDEFGH\x08Z\r"), "ABCDEFGZ", "ABCDEFGZ", 0,
+        {"full field", keys("ABCDEFGH12x-\r"), "ABCDEFGH", "ABCDEFGH", 4, true},
+        {"full field still takes backspace", keys("ABCDEFGH\x08Z\r"), "ABCDEFGZ", "ABCDEFGZ", 0,
          true},
-        {"backspace after typing", chars("AB\x08"), "A", "A███████", 0, false},
-        {"esc on empty field", chars("\x1b"), "Q", "████████", 0, true},
-        {"esc on full field", chars("ABCDEFGH\x1b"), "Q", "ABCDEFGH", 0, true},
-        {"esc keeps what was typed on screen", chars("XY\x1b"), "Q", "XY██████", 0, true},
-        {"Q and enter", chars("Q\r"), "Q", "Q       ", 0, true},
-        {"q and enter", chars("q\r"), "Q", "Q       ", 0, true},
-        {"QQ", chars("QQ\r"), "QQ", "QQ      ", 0, true},
-        {"Q1", chars("q1\r"), "Q1", "Q1      ", 0, true},
-        {"digits and hyphen", chars("1-2\r"), "1-2", "1-2     ", 0, true},
-        {"lone hyphen", chars("-\r"), "-", "-       ", 0, true},
-        {"cursor and function keys", std::vector<std::string>{kUp, kF1, kDelete} + chars("K\r"),
-         "K", "K       ", 3, true},
+        {"backspace after typing", keys("AB\x08"), "A", "A███████", 0, false},
+        {"esc on empty field", keys("\x1b"), "Q", "████████", 0, true},
+        {"esc on full field", keys("ABCDEFGH\x1b"), "Q", "ABCDEFGH", 0, true},
+        {"esc keeps what was typed on screen", keys("XY\x1b"), "Q", "XY██████", 0, true},
+        {"Q and enter", keys("Q\r"), "Q", "Q       ", 0, true},
+        {"q and enter", keys("q\r"), "Q", "Q       ", 0, true},
+        {"QQ", keys("QQ\r"), "QQ", "QQ      ", 0, true},
+        {"Q1", keys("q1\r"), "Q1", "Q1      ", 0, true},
+        {"digits and hyphen", keys("1-2\r"), "1-2", "1-2     ", 0, true},
+        {"lone hyphen", keys("-\r"), "-", "-       ", 0, true},
+        {"cursor and function keys", std::vector<std::string>{kUp, kF1, kDelete} + keys("K\r"), "K",
+         "K       ", 3, true},
         // A key without a character is no letter, not even the one its scan
         // code spells (Delete's is 'S').
-        {"delete on a typed name", chars("AB") + std::vector<std::string>{kDelete} + chars("C\r"),
+        {"delete on a typed name", keys("AB") + std::vector<std::string>{kDelete} + keys("C\r"),
          "ABC", "ABC     ", 1, true},
-        {"the default name typed", chars("QXS\r"), "QXS", "QXS     ", 0, true},
-        {"the default name typed small", chars("qxs\r"), "QXS", "QXS     ", 0, true},
+        {"the default name typed", keys("QXS\r"), "QXS", "QXS     ", 0, true},
+        {"the default name typed small", keys("qxs\r"), "QXS", "QXS     ", 0, true},
         {"function key on a full field",
-         chars("ABCDEFGH") + std::vector<std::string>{kUp} + chars("\r"), "ABCDEFGH", "ABCDEFGH", 1,
+         keys("ABCDEFGH") + std::vector<std::string>{kUp} + keys("\r"), "ABCDEFGH", "ABCDEFGH", 1,
          true},
     };
     for (const auto& c : cases) {
@@ -120,7 +109,7 @@ TEST(EditField, TableOfKeyScripts) {
 }
 
 TEST(EditField, CursorWaitsOnTheCellWhereTheNextCharacterGoes) {
-    TestConsole console(chars("AB\x08"));
+    TestConsole console(keys("AB\x08"));
     console.move_cursor(5, 47);
     std::string result;
     try {
@@ -132,7 +121,7 @@ TEST(EditField, CursorWaitsOnTheCellWhereTheNextCharacterGoes) {
 }
 
 TEST(EditField, EnterEndsTheLineAfterBlankingTheRestOfTheField) {
-    TestConsole console(chars("AB\r"));
+    TestConsole console(keys("AB\r"));
     console.move_cursor(5, 47);
     console.set_foreground(6);
     std::string result;
@@ -143,7 +132,7 @@ TEST(EditField, EnterEndsTheLineAfterBlankingTheRestOfTheField) {
 }
 
 TEST(EditField, FillsWithTheFirstCharacterOfFillAndHonoursMaxLength) {
-    TestConsole console(chars("x\r"));
+    TestConsole console(keys("x\r"));
     console.move_cursor(2, 10);
     std::string result;
     edit_field(console, result, 3, "._", "\x1d.\x1d");

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "screens/control_loop.h"
+#include "support/key_scripts.h"
 #include "support/option_configs.h"
 #include "support/test_console.h"
 #include "system_sys_calls.h"
@@ -33,12 +34,5 @@ struct ProgramRun {
         }
     }
 };
-
-// Keys from a string, one character each.
-inline std::vector<std::string> keys(const std::string& chars) {
-    std::vector<std::string> out;
-    for (char c : chars) out.emplace_back(1, c);
-    return out;
-}
 
 }  // namespace configqx::testing
