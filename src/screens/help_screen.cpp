@@ -8,14 +8,13 @@
 
 namespace configqx {
 
-// The three help pages, row 4 to row 23. kBlankRow stands for a row of 78
-// blanks from column 2; every other body row is a 70-character text line
-// from column 4, blanks and all.
+// The three help pages. A row of 70 blanks covers only the columns of the
+// text; an empty row blanks the whole inside of the frame.
 const std::array<HelpPage, 3> kHelpPages = {{
     {
         "                          >> HELP SCREEN #1 <<               ",
         {{
-            kBlankRow,
+            "",
             "<1> Will allow you to choose a short-cut key combination that will    ",
             "    start QX-TERRAnov, as configured with the options chosen.         ",
             "    For example, the default key combination is <QXS>, and you may    ",
@@ -23,47 +22,47 @@ const std::array<HelpPage, 3> kHelpPages = {{
             "    A drive, and use the key combination <QXA> to start QX-TERRAnov.  ",
             "    You may create as many combinations of configuration as you       ",
             "    wish, as long as each one has a different name.                   ",
-            kBlankRow,
+            "",
             "    Note that if you enter the name of a previously defined key       ",
             "    combination, its previously defined configuration will  be        ",
             "    shown as default choices.  This means you should choose the       ",
             "    name FIRST, then revise the configuration options.                ",
-            kBlankRow,
-            kBlankRow,
-            kBlankRow,
-            kBlankRow,
-            kBlankRow,
+            "",
+            "",
+            "",
+            "",
+            "",
         }},
         "Press <Esc> when done, or <H> for next screen. ",
     },
     {
         "                          >> HELP SCREEN #2 <<               ",
         {{
-            kBlankRow,
+            "",
             "<2> Will allow you to toggle between several locations for storage    ",
             "    of QX-TERRAnov files.  Keep pressing <2> to see all the options,  ",
             "    stopping when you have reached the one you want.  Please note     ",
             "    this configuration program does not create any subdirectories     ",
             "    shown in the options, and you must use DOS to create them if      ",
             "    they don't already exist.                                         ",
-            kBlankRow,
+            "",
             "<3> and <4> will toggle between storage locations for your CAD files  ",
             "    that override the locations chosen with Option <2> above.         ",
             "    Again, be sure the subdirectories exist before using QX-TERRAnov. ",
-            kBlankRow,
+            "",
             "<5> and <6> are toggles for options that depend on your hardware.     ",
-            kBlankRow,
+            "",
             "<7> thru <9> are toggles for hot-key options that may also be chosen  ",
             "    from within QX-TERRAnov, but may become the default if selected   ",
             "    here.                                                             ",
-            kBlankRow,
+            "",
         }},
         "Press <Esc> when done, or <H> for next screen. ",
     },
     {
         "                          >> HELP SCREEN #3 <<               ",
         {{
-            kBlankRow,
+            "",
             "So what does CONFIGQX do?  It simply creates a one-line batch file    ",
             "that says QX-TERR followed by option switches.  Use the DOS TYPE      ",
             "command to examine one.  You see, you may start QX-TERRAnov by just   ",
@@ -76,11 +75,11 @@ const std::array<HelpPage, 3> kHelpPages = {{
             "Note that for the batch file to work properly, it must be located in  ",
             "same subdirectory as QX-TERR.EXE and the other .EXE files, and        ",
             "therefor CONFIGQX.EXE must also be run from there.                    ",
-            kBlankRow,
+            "",
             "                                                                      ",
             "                                                                      ",
             "                                                                      ",
-            kBlankRow,
+            "",
         }},
         "Press <Esc> when done, or <H> for first screen.",
     },
@@ -94,21 +93,22 @@ constexpr int kTextColour = colour::kGreen;
 void draw_help_page(TextConsole& console, int page) {
     const HelpPage& p = kHelpPages.at(static_cast<std::size_t>(page - 1));
     console.set_foreground(kTitleColour);
-    console.move_cursor(4, 4);
+    console.move_cursor(kHelpTitleRow, kHelpColumn);
     console.put_line(p.title);
     console.set_foreground(kTextColour);
-    for (int row = 5; row <= 22; ++row) {
-        const char* text = p.body[static_cast<std::size_t>(row - 5)];
-        if (text == kBlankRow) {
+    int row = kHelpTitleRow + 1;
+    for (std::string_view text : p.body) {
+        if (text.empty()) {
             console.move_cursor(row, 2);
-            console.put_line(std::string(78, ' '));
+            console.put_line(std::string(kFrameInside, ' '));
         } else {
-            console.move_cursor(row, 4);
+            console.move_cursor(row, kHelpColumn);
             console.put_line(text);
         }
+        ++row;
     }
     console.set_foreground(kTitleColour);
-    console.move_cursor(23, 4);
+    console.move_cursor(row, kHelpColumn);
     console.put_line(p.prompt);
 }
 

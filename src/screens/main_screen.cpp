@@ -25,11 +25,6 @@ std::string blanks(int count) {
     return std::string(count, ' ');
 }
 
-std::string with_width(std::string text, std::size_t width) {
-    text.resize(width, ' ');
-    return text;
-}
-
 constexpr std::string_view kNameLabel = "Keys to start QX-TERRAnov:";
 static_assert(kNameLabel.size() == kLabelWidth);
 
@@ -46,14 +41,15 @@ std::string label_of_line(char menu_key) {
             if (line.menu_key == menu_key) return menu_label(menu_key, line.label);
         }
     }
-    return blanks(78);
+    return blanks(kFrameInside);
 }
 
-// Rows 15, 16 and 18 hold a 70-character menu line. The row is blanked on
-// to column 79 behind it, as every other menu row is, because the help
-// pages write up to column 73 and must not show through.
-std::string command_row(char menu_key, const char* text) {
-    return with_width(blanks(13) + "<" + menu_key + ">  " + text, 70) + blanks(8);
+// A command's menu row, blanked across the frame as every menu row is: the
+// help pages write up to column 73 and must not show through.
+std::string command_row(char menu_key, std::string_view text) {
+    std::string row = blanks(13) + "<" + menu_key + ">  " + std::string(text);
+    row.resize(kFrameInside, ' ');
+    return row;
 }
 
 }  // namespace
@@ -61,14 +57,14 @@ std::string command_row(char menu_key, const char* text) {
 void draw_frame(TextConsole& c) {
     c.set_foreground(kFrameColour);
     c.move_cursor(1, 1);
-    c.put_line(chars(1, glyph::kDoubleTopLeft) + chars(78, glyph::kDoubleHorizontal) +
+    c.put_line(chars(1, glyph::kDoubleTopLeft) + chars(kFrameInside, glyph::kDoubleHorizontal) +
                chars(1, glyph::kDoubleTopRight));
     c.move_cursor(2, 1);
     c.put_line(chars(1, glyph::kDoubleVertical));
     c.move_cursor(2, 80);
     c.put_line(chars(1, glyph::kDoubleVertical));
     c.move_cursor(3, 1);
-    c.put_line(chars(1, glyph::kTeeLeft) + chars(78, glyph::kSingleHorizontal) +
+    c.put_line(chars(1, glyph::kTeeLeft) + chars(kFrameInside, glyph::kSingleHorizontal) +
                chars(1, glyph::kTeeRight));
     for (int row = 4; row <= 23; ++row) {
         c.move_cursor(row, 1);
@@ -78,7 +74,7 @@ void draw_frame(TextConsole& c) {
     }
     // The bottom row ends without a line end: the screen never scrolls.
     c.move_cursor(24, 1);
-    c.put_text(chars(1, glyph::kDoubleBottomLeft) + chars(78, glyph::kDoubleHorizontal) +
+    c.put_text(chars(1, glyph::kDoubleBottomLeft) + chars(kFrameInside, glyph::kDoubleHorizontal) +
                chars(1, glyph::kDoubleBottomRight));
 }
 
@@ -106,7 +102,7 @@ void draw_menu(TextConsole& c) {
         } else if (row == kSaveRow + 3) {
             c.put_line(command_row(menu_key::kHelp, "Help"));
         } else {
-            c.put_line(blanks(78));
+            c.put_line(blanks(kFrameInside));
         }
     }
 }

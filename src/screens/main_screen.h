@@ -19,6 +19,9 @@ constexpr bool is_menu_key(char key, char menu) {
     return key == menu || (menu >= 'A' && menu <= 'Z' && key == menu - 'A' + 'a');
 }
 
+// The columns inside the frame, 2 to 79.
+inline constexpr int kFrameInside = 78;
+
 // The frame and the title, drawn once at start-up.
 void draw_frame(TextConsole& console);
 void draw_title(TextConsole& console);

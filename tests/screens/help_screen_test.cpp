@@ -24,11 +24,11 @@ using testing::TempDirectory;
 
 TEST(HelpPages, TextsHaveTheirFixedWidths) {
     for (const HelpPage& page : kHelpPages) {
-        EXPECT_EQ(std::strlen(page.title), 61u) << page.title;
-        EXPECT_EQ(std::strlen(page.prompt), 47u) << page.prompt;
-        for (const char* line : page.body) {
-            if (line != kBlankRow) {
-                EXPECT_EQ(std::strlen(line), 70u) << line;
+        EXPECT_EQ(page.title.size(), 61u) << page.title;
+        EXPECT_EQ(page.prompt.size(), 47u) << page.prompt;
+        for (std::string_view line : page.body) {
+            if (!line.empty()) {
+                EXPECT_EQ(line.size(), 70u) << line;
             }
         }
     }
@@ -41,9 +41,9 @@ TEST(HelpPages, TextsHaveTheirFixedWidths) {
 std::map<char, std::string> keys_the_help_explains() {
     std::map<char, std::string> explained;
     for (const HelpPage& page : kHelpPages) {
-        for (const char* line : page.body) {
-            if (line == kBlankRow || line[0] != '<' || line[2] != '>') continue;
-            const std::string text = line;
+        for (std::string_view line : page.body) {
+            if (line.size() < 11 || line[0] != '<' || line[2] != '>') continue;
+            const std::string text(line);
             char last = line[1];
             if (text.compare(3, 6, " and <") == 0) {
                 explained[last] = text;
@@ -95,10 +95,10 @@ TEST(HelpScreen, PagesCycleAndEveryRowMatchesItsPage) {
         EXPECT_EQ(row_utf8(s, 4).substr(5, 61), page.title);  // after the border's 3 bytes
         EXPECT_EQ(row_colours(s, 4).substr(3, 61).find_first_not_of(".E"), std::string::npos);
         for (int row = 5; row <= 22; ++row) {
-            const char* line = page.body[static_cast<std::size_t>(row - 5)];
+            const std::string_view line = page.body[static_cast<std::size_t>(row - 5)];
             const std::string inside = s.row_text(row).substr(1, 78);
             const std::string colours = row_colours(s, row);
-            if (line == kBlankRow) {
+            if (line.empty()) {
                 EXPECT_EQ(inside, std::string(78, ' ')) << row;
             } else {
                 EXPECT_EQ(inside.substr(2, 70), line) << row;
