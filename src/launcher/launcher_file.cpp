@@ -31,6 +31,42 @@ constexpr const char* kNoShortName =
     "DOS would not find a new file that fusefat makes; use the kernel's FAT driver, a DOSBox "
     "folder mount or mtools";
 
+// How long a save waits for another program's save of the same file.
+constexpr int kLockWaitMs = 2000;
+
+// Holds off other programs' saves in the place's folder while this one
+// runs (`lock` keeps it), and takes the place's status again: a save this
+// one waited for may have replaced the file.
+bool take_lock(SysCalls& sys, Place& place, Handle& lock, Report& report) {
+    int held;
+    do {
+        held = sys.lock(place.folder.get(), place.name, kLockWaitMs);
+    } while (held == -1 && errno == EINTR);
+    if (held == -1) {
+        if (errno == EWOULDBLOCK || errno == EAGAIN) {
+            return report.cause("Another program is saving this file");
+        }
+        return report.from_errno();
+    }
+    lock.reset(held);
+    FileStatus st;
+    if (retry_on_eintr([&] { return sys.link_status(place.folder.get(), place.name, st); }) == 0) {
+        place.status = st;
+    } else if (errno == ENOENT) {
+        place.status.reset();
+    } else {
+        return report.from_errno();
+    }
+    return true;
+}
+
+// An access control list or extended attributes, which a new file would
+// not get; where that cannot be told, the file is written in place too.
+bool has_more_than_bits(SysCalls& sys, const Place& place) {
+    return retry_on_eintr(
+               [&] { return sys.has_extra_attributes(place.folder.get(), place.name); }) != 0;
+}
+
 // Checks that the place the walk reached is a file the user may write.
 bool may_save_over(SysCalls& sys, const Place& place, Report& report) {
     const FileStatus& st = *place.status;
@@ -128,26 +164,37 @@ bool save_launcher(const LaunchConfig& config, SysCalls& sys, FileFailure* why) 
     } else if (errno != ENOENT) {
         return report.from_errno();
     }
+    Handle lock(sys, kNoLock);
     if (has_dos_files(sys)) {
         // No links, and a rename cannot replace a file.
         Place place{std::move(here), entry.value_or(*name), std::nullopt};
-        if (entry) place.status = st;
+        if (!take_lock(sys, place, lock, report)) return false;
         if (place.status && !may_save_over(sys, place, report)) return false;
+        if (auto why = sys.no_new_file(place.folder.get(), line.size())) {
+            if (!place.status) return report.cause(*why);
+            return write_in_place(sys, place, line, report);
+        }
         return replace_by_backup(sys, place, line, report);
     }
     // A new file, or one a link names but that is not there yet, is made
     // by the atomic creation.
     auto place = follow_links(sys, std::move(here), entry.value_or(*name), report);
-    if (!place) return false;
+    if (!place || !take_lock(sys, *place, lock, report)) return false;
     // DOS finds a file by its short name: where the volume would make one
     // up, no new entry is made, and a file there keeps its own.
     if (sys.makes_up_short_names(place->folder.get())) {
         if (!place->status) return report.cause(kNoShortName);
         return may_save_over(sys, *place, report) && write_in_place(sys, *place, line, report);
     }
+    if (place->status && !may_save_over(sys, *place, report)) return false;
+    if (auto why = sys.no_new_file(place->folder.get(), line.size())) {
+        if (!place->status) return report.cause(*why);
+        return write_in_place(sys, *place, line, report);
+    }
     if (!place->status) return replace_atomically(sys, *place, line, report) == Replace::kDone;
-    if (!may_save_over(sys, *place, report)) return false;
-    if (place->status->links > 1) return write_in_place(sys, *place, line, report);
+    if (place->status->links > 1 || has_more_than_bits(sys, *place)) {
+        return write_in_place(sys, *place, line, report);
+    }
     switch (replace_atomically(sys, *place, line, report)) {
         case Replace::kDone: return true;
         case Replace::kFailed: return false;

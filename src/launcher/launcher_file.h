@@ -30,11 +30,14 @@ ReloadOutcome reload_launcher(LaunchConfig& config, SysCalls& sys, FileFailure* 
 
 // Writes the one-line file the codes give as the launcher file of
 // config.key_name, keeping its owner, group, other names and, where the
-// file system keeps them, permission bits. It takes one of the two ways of
+// file system keeps them, permission bits. It takes one of the ways of
 // save_ways.h: the atomic replace, or the write in place where a replace
 // cannot keep what the user has (the folder takes no new file or may not be
-// read to sync it, the file has more than one name, or its owner or group
-// cannot be given to a new file).
+// read to sync it, the file has more than one name, an access control list
+// or extended attributes, or its owner or group cannot be given to a new
+// file) or where the system says the folder has no room for a new file.
+// While it runs, other programs' saves in that folder wait (up to two
+// seconds; then theirs fails, saying another program is saving).
 // False on any failure, with `why` (when given) saying what went wrong and
 // no temporary file left; the file then holds its old line, or the new one
 // complete when only a sync after the new line was in place failed (the

@@ -47,6 +47,9 @@ struct FileStatus {
 // The folder the program runs in, as the folder of a call that takes one.
 inline constexpr int kCurrentFolder = -2;
 
+// What SysCalls::lock gives where the system holds nothing to release.
+inline constexpr int kNoLock = -3;
+
 // The file system calls the launcher file code makes, behind one seam so
 // that tests can make any of them fail and other platforms can supply their
 // own. A handle is a small number, -1 on failure; every call that returns
@@ -109,6 +112,39 @@ class SysCalls {
     // code, which set `error` itself, gives up), in the words the system's
     // users know: the C library's words unless the system has its own.
     virtual std::string failure_words(int error) { return std::strerror(error); }
+    // Why the open folder `folder` takes no new file of `bytes` bytes now,
+    // where the system can tell before trying (no free cluster, a full root
+    // directory, a driver that gives a new file no name DOS finds): the
+    // words of the cause, or nothing when it may take one. An existing
+    // launcher file is then written in place; a new one is a failure with
+    // these words.
+    virtual std::optional<std::string> no_new_file(int folder, std::uint64_t bytes) {
+        (void)folder;
+        (void)bytes;
+        return std::nullopt;
+    }
+    // Keeps other programs from saving `name` in the open folder `folder`
+    // until the handle given is closed. Both ways of a save must wait for
+    // it: the replace makes a new file, so a lock of the old file alone
+    // would not hold off a write in place of the new one. Waits up to
+    // `wait_ms` milliseconds for a program that holds it. A handle;
+    // kNoLock where the system has no such lock (or needs none), and the
+    // save goes on; -1 with errno EWOULDBLOCK when another program still
+    // holds it, or another errno.
+    virtual int lock(int folder, const std::string& name, int wait_ms) {
+        (void)folder;
+        (void)name;
+        (void)wait_ms;
+        return kNoLock;
+    }
+    // Whether the file `name` in `at` has more than its owner, group and
+    // permission bits (an access control list, extended attributes), which
+    // a new file in its place would not get: 1 or 0, or -1 with errno set.
+    virtual int has_extra_attributes(int at, const std::string& name) {
+        (void)at;
+        (void)name;
+        return 0;
+    }
     // Whether the files are DOS's own: no links, a name found in any letter
     // case by the system itself, and no rename over another file. A save
     // there takes replace_by_backup, and a reload first finishes one that

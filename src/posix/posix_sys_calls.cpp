@@ -2,12 +2,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <memory>
 #include <random>
+#include <string>
 
 #include "posix/mount_table.h"
 
@@ -58,6 +62,38 @@ int describe(int rc, const struct stat& raw, FileStatus& st) {
     st.volume = raw.st_dev;
     st.file_number = raw.st_ino;
     return 0;
+}
+
+// Opens the existing regular file `name` in `at`, without following a link
+// and without ever opening anything else (a device a neighbour put in its
+// place is only looked at): to read where the user may, else to write,
+// which changes nothing without O_TRUNC. -1 with errno set.
+int open_regular(int at, const std::string& name) {
+    const int look = ::openat(folder_of(at), name.c_str(), kPassThrough | O_NOFOLLOW | O_CLOEXEC);
+    if (look < 0) return -1;
+    struct stat raw {};
+    if (::fstat(look, &raw) != 0 || !S_ISREG(raw.st_mode)) {
+        ::close(look);
+        errno = EINVAL;
+        return -1;
+    }
+    // Opened again through the handle that was looked at, so it is that file.
+    const std::string again = "/proc/self/fd/" + std::to_string(look);
+    constexpr int kOpen = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    // Without /proc this fails (ENOENT): nothing is opened by its name.
+    auto open_as = [&](int mode) { return ::open(again.c_str(), mode | kOpen); };
+    int fd = open_as(O_RDONLY);
+    if (fd < 0 && errno == EACCES) fd = open_as(O_WRONLY);
+    const int error = errno;
+    ::close(look);
+    errno = error;
+    return fd;
+}
+
+std::int64_t now_ms() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 }  // namespace
@@ -151,6 +187,41 @@ std::optional<std::vector<std::string>> PosixSysCalls::list_directory(int folder
 
 std::uint64_t PosixSysCalls::user() {
     return ::geteuid();
+}
+
+int PosixSysCalls::lock(int folder, const std::string& name, int wait_ms) {
+    // The folder serialises the write in place and the replace alike; where
+    // it may not be read, a save there can only write the file in place.
+    int fd = ::openat(folder_of(folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES) fd = open_regular(folder, name);
+    if (fd < 0) return kNoLock;
+    const std::int64_t until = now_ms() + wait_ms;
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+        const int error = errno;
+        if (error == EINTR) continue;
+        if (error != EWOULDBLOCK || now_ms() >= until) {
+            ::close(fd);
+            if (error != EWOULDBLOCK) return kNoLock;  // no such lock here (NFS, some FUSE)
+            errno = EWOULDBLOCK;
+            return -1;
+        }
+        const timespec pause{0, 10 * 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
+int PosixSysCalls::has_extra_attributes(int at, const std::string& name) {
+    const int fd = open_regular(at, name);
+    if (fd < 0) return -1;
+    // An ACL is an attribute too (system.posix_acl_access).
+    const ssize_t size = ::flistxattr(fd, nullptr, 0);
+    const int error = errno;
+    ::close(fd);
+    if (size >= 0) return size > 0 ? 1 : 0;
+    if (error == ENOTSUP || error == ENOSYS) return 0;  // a file system without any
+    errno = error;
+    return -1;
 }
 
 std::uint32_t PosixSysCalls::random_number() {

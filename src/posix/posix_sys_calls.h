@@ -30,6 +30,10 @@ class PosixSysCalls : public SysCalls {
     std::uint32_t random_number() override;
     // By the mount table (mount_table.h).
     bool makes_up_short_names(int folder) override;
+    // An advisory lock (flock) of the folder, or of the file where the
+    // folder may not be read.
+    int lock(int folder, const std::string& name, int wait_ms) override;
+    int has_extra_attributes(int at, const std::string& name) override;
 };
 
 }  // namespace configqx

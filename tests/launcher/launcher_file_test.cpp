@@ -343,6 +343,36 @@ TEST(LauncherSave, OwnerThatCannotBeGivenBackTakesTheWriteInPlace) {
     EXPECT_EQ(st.st_gid, 65534u);
 }
 
+// A folder the system says takes no new file (no free cluster, a full root
+// directory): the existing file is written in place, same file, and a new
+// one is not made, with the system's words.
+TEST(LauncherSave, AFolderWithoutRoomForANewFileTakesTheWriteInPlaceOrSaysWhy) {
+    for (const bool exists : {true, false}) {
+        SCOPED_TRACE(exists ? "existing file" : "new file");
+        TempDirectory dir;
+        struct stat before {};
+        if (exists) {
+            dir.write("QXS.BAT", kOldLine);
+            ASSERT_EQ(::stat("QXS.BAT", &before), 0);
+        }
+        FaultySysCalls sys;
+        sys.refuse_new_files("Disk full");
+        FileFailure why;
+        EXPECT_EQ(save_launcher(all_set(), sys, &why), exists);
+        EXPECT_EQ(sys.count(Call::kRename), 0);
+        if (exists) {
+            EXPECT_EQ(dir.read("QXS.BAT"), kNewLine);
+            struct stat after {};
+            ASSERT_EQ(::stat("QXS.BAT", &after), 0);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(dir.listing(), "QXS.BAT");
+        } else {
+            EXPECT_EQ(why.cause, "Disk full");
+            EXPECT_EQ(dir.listing(), "");
+        }
+    }
+}
+
 TEST(LauncherSave, WritesThroughSymbolicLinks) {
     // Each case: the links to make, name then what it holds; QXS.BAT is one.
     const std::vector<std::vector<std::pair<std::string, std::string>>> cases = {
@@ -557,7 +587,12 @@ TEST(LauncherSave, EachCallOfEachWayFailingInTurn) {
              {Call::kListDirectory, Holds::kOld, {EACCES}},
              {Call::kLinkStatus, Holds::kOld},
              {Call::kLinkStatus, Holds::kOld},  // the walk
+             {Call::kLock, Holds::kOld},
+             {Call::kLinkStatus, Holds::kOld},  // again, once no other save runs
              {Call::kMayWrite, Holds::kOld},
+             // Where it cannot be told whether the file has more than its
+             // bits, it is written in place.
+             {Call::kHasExtraAttributes, Holds::kNewSaved},
              // The folder, to sync it later, and the temporary file; a folder
              // that refuses either takes the write in place.
              {Call::kOpen, Holds::kOld, {EACCES}},
@@ -572,6 +607,7 @@ TEST(LauncherSave, EachCallOfEachWayFailingInTurn) {
              {Call::kSync, Holds::kNewButFailed},  // the folder
              {Call::kClose, Holds::kNewButFailed},
              {Call::kClose, Holds::kNewSaved},  // the walk's folder, no longer used
+             {Call::kClose, Holds::kNewSaved},  // the lock's
          }},
         {"atomic creation",
          no_file,
@@ -579,6 +615,8 @@ TEST(LauncherSave, EachCallOfEachWayFailingInTurn) {
              {Call::kOpen, Holds::kOld},
              {Call::kListDirectory, Holds::kOld, {EACCES}},
              {Call::kLinkStatus, Holds::kOld},  // the name itself
+             {Call::kLinkStatus, Holds::kOld},
+             {Call::kLock, Holds::kOld},
              {Call::kLinkStatus, Holds::kOld},
              {Call::kOpen, Holds::kOld},
              {Call::kOpen, Holds::kOld},
@@ -591,6 +629,7 @@ TEST(LauncherSave, EachCallOfEachWayFailingInTurn) {
              {Call::kSync, Holds::kNewButFailed},
              {Call::kClose, Holds::kNewButFailed},
              {Call::kClose, Holds::kNewSaved},
+             {Call::kClose, Holds::kNewSaved},
          }},
         {"write in place",
          hard_linked_file,
@@ -598,6 +637,8 @@ TEST(LauncherSave, EachCallOfEachWayFailingInTurn) {
              {Call::kOpen, Holds::kOld},
              {Call::kListDirectory, Holds::kOld, {EACCES}},
              {Call::kLinkStatus, Holds::kOld},
+             {Call::kLinkStatus, Holds::kOld},
+             {Call::kLock, Holds::kOld},
              {Call::kLinkStatus, Holds::kOld},
              {Call::kMayWrite, Holds::kOld},
              {Call::kOpen, Holds::kOld},
@@ -613,6 +654,7 @@ TEST(LauncherSave, EachCallOfEachWayFailingInTurn) {
              {Call::kWriteAt, Holds::kOld},
              {Call::kSync, Holds::kNewButFailed},
              {Call::kClose, Holds::kNewButFailed},
+             {Call::kClose, Holds::kNewSaved},
              {Call::kClose, Holds::kNewSaved},
          }},
     };

@@ -23,6 +23,8 @@ const char* call_name(Call call) {
         case Call::kRemove: return "remove";
         case Call::kReadLink: return "read_link";
         case Call::kListDirectory: return "list_directory";
+        case Call::kLock: return "lock";
+        case Call::kHasExtraAttributes: return "has_extra_attributes";
     }
     return "?";
 }
@@ -105,6 +107,17 @@ std::optional<std::string> FaultySysCalls::read_link(int at, const std::string& 
 std::optional<std::vector<std::string>> FaultySysCalls::list_directory(int folder) {
     if (should_fail(Call::kListDirectory)) return std::nullopt;
     return PosixSysCalls::list_directory(folder);
+}
+int FaultySysCalls::lock(int folder, const std::string& name, int wait_ms) {
+    return should_fail(Call::kLock) ? -1 : PosixSysCalls::lock(folder, name, wait_ms);
+}
+int FaultySysCalls::has_extra_attributes(int at, const std::string& name) {
+    return should_fail(Call::kHasExtraAttributes) ? -1
+                                                  : PosixSysCalls::has_extra_attributes(at, name);
+}
+std::optional<std::string> FaultySysCalls::no_new_file(int folder, std::uint64_t bytes) {
+    if (no_new_file_) return no_new_file_;
+    return PosixSysCalls::no_new_file(folder, bytes);
 }
 std::uint32_t FaultySysCalls::random_number() {
     if (next_random_ < randoms_.size()) return randoms_[next_random_++];

@@ -26,6 +26,8 @@ enum class Call {
     kRemove,
     kReadLink,
     kListDirectory,
+    kLock,
+    kHasExtraAttributes,
 };
 
 const char* call_name(Call call);
@@ -51,6 +53,8 @@ class FaultySysCalls : public PosixSysCalls {
     }
     // Every write takes at most `bytes` bytes.
     void limit_writes(std::size_t bytes) { write_limit_ = bytes; }
+    // Every folder takes no new file, for these words.
+    void refuse_new_files(std::string words) { no_new_file_ = std::move(words); }
     int count(Call which) const {
         auto it = counts_.find(which);
         return it == counts_.end() ? 0 : it->second;
@@ -80,6 +84,9 @@ class FaultySysCalls : public PosixSysCalls {
     std::optional<std::string> read_link(int at, const std::string& name) override;
     std::optional<std::vector<std::string>> list_directory(int folder) override;
     std::uint32_t random_number() override;
+    int lock(int folder, const std::string& name, int wait_ms) override;
+    int has_extra_attributes(int at, const std::string& name) override;
+    std::optional<std::string> no_new_file(int folder, std::uint64_t bytes) override;
 
   private:
     struct Fault {
@@ -99,6 +106,7 @@ class FaultySysCalls : public PosixSysCalls {
     int any_nth_ = 0;
     int any_error_ = 0;
     std::optional<Call> failed_;
+    std::optional<std::string> no_new_file_;
 };
 
 }  // namespace configqx::testing
