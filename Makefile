@@ -42,8 +42,10 @@ release:
 bench: release
 	python3 bench/run.py
 
-package: release
+# The Debian package carries CONFIGQX.EXE: its tools come first.
+package:
 	@scripts/install-deps dos
+	$(MAKE) release
 	cd build-release && cpack -G DEB
 
 # The Windows .exe and its ZIP (build-windows/), with MinGW-w64.

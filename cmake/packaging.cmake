@@ -43,9 +43,12 @@ install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDI
 # CONFIGQX.EXE, the DOS program, for copying into an emulator's drive: built
 # by the dos preset's toolchain inside this build where the compiler can
 # make 16-bit code (g++-12-multilib and nasm), and installed beside the
-# program's other data.
-set(dos_default OFF)
+# program's other data. AUTO builds it where those are found, afresh at each
+# configure; the Debian package then needs it (see below).
+set(dos_tools_found OFF)
+set(dos_host OFF)
 if(NOT CMAKE_CROSSCOMPILING AND CMAKE_HOST_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
+    set(dos_host ON)
     find_program(CONFIGQX_NASM nasm)
     find_program(CONFIGQX_GXX12 g++-12)
     if(CONFIGQX_NASM AND CONFIGQX_GXX12)
@@ -53,12 +56,29 @@ if(NOT CMAKE_CROSSCOMPILING AND CMAKE_HOST_SYSTEM_PROCESSOR MATCHES "x86_64|AMD6
                                 -x c++ -include string -include optional /dev/null
                         RESULT_VARIABLE sixteen_bit OUTPUT_QUIET ERROR_QUIET)
         if(sixteen_bit EQUAL 0)
-            set(dos_default ON)
+            set(dos_tools_found ON)
         endif()
     endif()
 endif()
-option(CONFIGQX_DOS_PROGRAM "Build CONFIGQX.EXE too and install it in share/configqx" ${dos_default})
-if(CONFIGQX_DOS_PROGRAM)
+set(CONFIGQX_DOS_PROGRAM AUTO CACHE STRING
+    "Build CONFIGQX.EXE too and install it in share/configqx: AUTO (where the tools are), ON or OFF")
+set_property(CACHE CONFIGQX_DOS_PROGRAM PROPERTY STRINGS AUTO ON OFF)
+set(dos_tools_hint "g++-12-multilib and nasm (scripts/install-deps dos installs them)")
+if(CONFIGQX_DOS_PROGRAM STREQUAL "AUTO")
+    set(build_dos_program ${dos_tools_found})
+elseif(CONFIGQX_DOS_PROGRAM)
+    if(NOT dos_tools_found)
+        message(FATAL_ERROR "CONFIGQX_DOS_PROGRAM is ON, but this machine cannot build the DOS "
+                            "program: it needs ${dos_tools_hint}")
+    endif()
+    set(build_dos_program ON)
+else()
+    set(build_dos_program OFF)
+endif()
+# For the tests of CONFIGQX.EXE and of the package.
+set(CONFIGQX_BUILDS_DOS_PROGRAM ${build_dos_program})
+set(CONFIGQX_DOS_HOST ${dos_host})
+if(build_dos_program)
     include(ExternalProject)
     ExternalProject_Add(dos_program
         SOURCE_DIR ${PROJECT_SOURCE_DIR}
@@ -71,7 +91,24 @@ if(CONFIGQX_DOS_PROGRAM)
         BUILD_BYPRODUCTS ${CMAKE_BINARY_DIR}/dos/CONFIGQX.EXE)
     install(FILES ${CMAKE_BINARY_DIR}/dos/CONFIGQX.EXE
             DESTINATION ${CMAKE_INSTALL_DATADIR}/configqx COMPONENT program)
+elseif(dos_host AND CONFIGQX_DOS_PROGRAM STREQUAL "AUTO")
+    message(STATUS "CONFIGQX.EXE is not built: this needs ${dos_tools_hint}; "
+                   "the Debian package cannot be made without it")
 endif()
+
+# The Debian package is the same wherever it is built: on a PC it carries
+# CONFIGQX.EXE, so cpack fails, saying what to install, where this build
+# could not make it (unless CONFIGQX_DOS_PROGRAM=OFF asked for none).
+set(CONFIGQX_PACKAGE_PROBLEM "")
+if(dos_host AND CONFIGQX_DOS_PROGRAM STREQUAL "AUTO" AND NOT build_dos_program)
+    set(CONFIGQX_PACKAGE_PROBLEM
+        "the Debian package carries CONFIGQX.EXE, which this build could not make: install "
+        "${dos_tools_hint} and configure again, or package without it knowingly with "
+        "-DCONFIGQX_DOS_PROGRAM=OFF")
+    string(JOIN "" CONFIGQX_PACKAGE_PROBLEM ${CONFIGQX_PACKAGE_PROBLEM})
+endif()
+configure_file(packaging/package_check.cmake.in ${package_files}/package_check.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${package_files}/package_check.cmake)
 
 set(CPACK_GENERATOR DEB)
 # One package of the program and the package's own files.
