@@ -27,6 +27,22 @@ inline constexpr std::uint16_t kColourBuffer = 0xB800, kMonochromeBuffer = 0xB00
 VideoChoice choose_video(std::uint8_t mode, std::uint8_t columns, std::uint8_t page,
                          std::uint8_t rows_minus_one);
 
+// The screen as the user had it when the program started: given back at
+// the end, so that the prompt returns in the user's mode and colours.
+struct UserScreen {
+    std::uint8_t mode = kColourText;  // INT 10h AH=0Fh, without the no-clear bit
+    std::uint8_t columns = ScreenModel::kColumns;
+    std::uint8_t page = 0;
+    int rows = ScreenModel::kRows;  // from 40h:84h; 25 where the BIOS keeps none
+    std::uint8_t attribute = 0x07;  // of the cell under the cursor, in a text mode
+    bool text = true;               // a text mode, not graphics
+};
+
+// The attribute the prompt comes back in: the one found under the cursor,
+// unless its text would be invisible there (foreground as background), or
+// the screen was in graphics: then the normal light grey on black.
+std::uint8_t prompt_attribute(std::uint8_t found, bool text_mode);
+
 // The key that INT 16h gave in AX: a key with a character is that
 // character; one without (AL 0, or E0h for the grey keys of an enhanced
 // keyboard) is character 0 followed by its scan code.
@@ -45,14 +61,26 @@ class DosConsole : public ModelConsole {
 
     void play_tone(int frequency_hz, double duration_ticks) override;
     void start_up(int mode) override;
+    void clear_screen() override;
+    void before_error() override { error_shown_ = true; }
 
-    // Paints the last changes, leaves the cursor on the line after the
-    // last text written, in its shape as found, and the speaker off. Runs
-    // once; the destructor calls it too.
+    // Gives the screen back and leaves the speaker off. After Quit and a
+    // save, the user's video mode (rows, font and page) comes back, and what
+    // the program wrote last is written into it; after DISK ERROR the 80x25
+    // screen stays, so that the message and its cause can be read. Either
+    // way the cells below and beside the text take the user's attribute,
+    // the cursor goes to the line after the last text, in its shape as
+    // found. Runs once; the destructor calls it too.
     void finish();
 
   private:
-    void paint(Cursor cursor);
+    // `end`: the cells beyond the text take the user's attribute.
+    void paint(Cursor cursor, bool end = false);
+    void give_back_mode();
+    void write_in_user_mode();
+    // A tone lasts longer than the keyboard's repeat: the repeats of the
+    // refused key that came in meanwhile are that one refusal.
+    void drop_repeats_of_last_key();
     void place_cursor(int row, int col);
     void set_cursor_shape(std::uint16_t shape);
     std::optional<std::string> read_key(Cursor cursor, int timeout_ms) override;
@@ -60,6 +88,11 @@ class DosConsole : public ModelConsole {
     Machine& machine_;
     std::uint16_t segment_ = kColourBuffer;
     bool enhanced_keyboard_ = false;
+    UserScreen user_;
+    bool mode_changed_ = false;   // start_up set mode 3
+    bool cleared_ = false;        // the screen was cleared since start-up
+    bool error_shown_ = false;    // DISK ERROR is on the screen
+    std::uint16_t last_key_ = 0;  // the word INT 16h gave for the last key read
     std::uint16_t cursor_shape_ = 0x0607;
     std::optional<Cursor> cursor_shown_;
     std::array<std::uint16_t, ScreenModel::kRows * ScreenModel::kColumns> shown_{};

@@ -39,13 +39,42 @@ void FakeMachine::interrupt(std::uint8_t number, Registers& regs) {
 }
 
 void FakeMachine::video(Registers& regs) {
+    video_calls.push_back(regs.ax);
     switch (regs.ah()) {
-        case 0x00:
+        case 0x00: {
             modes_set.push_back(regs.al());
-            mode = regs.al();
-            columns = 80;
+            mode = regs.al() & 0x7F;
+            const bool forty = mode <= 1 || mode == 4 || mode == 5 || mode == 0x0D || mode == 0x13;
+            columns = forty ? 40 : 80;
             page = 0;
-            rows_minus_one = 24;
+            rows_minus_one = mode == 0x11 || mode == 0x12 ? 29 : 24;  // 640x480: 30 rows
+            cell_under_cursor = 0x0720;
+            cursor_row = cursor_col = 0;
+            break;
+        }
+        case 0x05: page = regs.al(); break;
+        case 0x06:
+            if (regs.al() == 0 && regs.cx == 0) {
+                fills.push_back(
+                    {static_cast<std::uint8_t>(regs.bx >> 8), regs.dx >> 8, regs.dx & 0xFF});
+            }
+            break;
+        case 0x08: regs.ax = cell_under_cursor; break;
+        case 0x09:
+            bios_cells.push_back({regs.bx >> 8, cursor_row, cursor_col, regs.al(),
+                                  static_cast<std::uint8_t>(regs.bx & 0xFF)});
+            break;
+        case 0x11:
+            // A font for the scan lines: 8x8 gives 50 rows of 400 lines, 43 of
+            // 350; 8x14 gives 28 of 400.
+            if (regs.al() == 0x12) rows_minus_one = scan_lines == 350 ? 42 : 49;
+            if (regs.al() == 0x11) rows_minus_one = scan_lines == 350 ? 24 : 27;
+            break;
+        case 0x12:
+            if ((regs.bx & 0xFF) == 0x30 && regs.al() <= 2) {
+                scan_lines = regs.al() == 0 ? 200 : regs.al() == 1 ? 350 : 400;
+                regs.set_al(0x12);  // done
+            }
             break;
         case 0x01: cursor_shape = regs.cx; break;
         case 0x02:

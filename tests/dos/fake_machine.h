@@ -33,6 +33,21 @@ class FakeMachine : public Machine {
     std::map<std::uint16_t, std::array<std::uint16_t, 2000>> buffers;
     int cursor_row = 0, cursor_col = 0;  // 0-based, as INT 10h has them
     std::uint16_t cursor_shape = 0x0607;
+    // What INT 10h AH=08h finds under the cursor (character, attribute).
+    std::uint16_t cell_under_cursor = 0x0720;
+    int scan_lines = 400;                    // of a VGA text mode, chosen by AH=12h BL=30h
+    std::vector<std::uint16_t> video_calls;  // AX of every INT 10h
+    // A character the BIOS wrote (AH=09h), and a window it filled (AH=06h).
+    struct BiosCell {
+        int page, row, col;
+        std::uint8_t ch, attribute;
+    };
+    std::vector<BiosCell> bios_cells;
+    struct Fill {
+        std::uint8_t attribute;
+        int bottom_row, right_col;
+    };
+    std::vector<Fill> fills;
 
     // --- the keyboard -------------------------------------------------------
     bool enhanced_keyboard = true;             // 40h:96h bit 4

@@ -240,6 +240,8 @@ class Session(CaseFolder):
         self.work = os.path.join(run.root, "harness", f"S{number}")
         os.mkdir(self.work)
         self.program = program
+        # DOS commands run just before the program, in its folder.
+        self.setup = []
         self.image = None
         self.write_protected = False
         self.cdrom = False
@@ -475,6 +477,7 @@ class DosRun:
             lines += ["CLS", f"{s.drive}:", s.cd()]
             if s.dos_version:
                 lines.append("VER SET %d %d" % s.dos_version)
+            lines += s.setup
             lines.append(f"D:\\KEYFEED.COM {work} {program}")
             if s.dos_version:
                 lines.append("VER SET 5 0")  # DOSBox's own

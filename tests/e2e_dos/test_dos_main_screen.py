@@ -135,17 +135,21 @@ class ScreenModes(unittest.TestCase):
     def test_a_screen_of_another_mode_is_set_to_80x25_colour_text(self):
         # 40 columns (modes 0 and 1), 50 and 28 rows (mode 3 with the 8x8 and
         # the 8x14 font), graphics (mode 13h).
+        # Quit gives that mode back (test_dos_screen_modes has the rest).
         modes = [(0, 0), (1, 0), (3, 0x12), (3, 0x11), (0x13, 0)]
+        ends = [(0, 40, 25), (1, 40, 25), (3, 80, 50), (3, 80, 28), (0x13, 40, 25)]
         with DosRun() as run:
             sessions = [run.session(keys=["q"], mode=m) for m in modes]
             run.start()
-            for mode, s in zip(modes, sessions):
+            for mode, end, s in zip(modes, ends, sessions):
                 with self.subTest(mode=mode):
                     start = s.screens[0]
                     self.assertEqual((start.mode, start.columns, start.rows), (3, 80, 25))
                     assert_screen(self, start, START_TEXT, START_COLOURS)
                     self.assertEqual(s.errorlevel, 0)
-                    assert_quit_screen(self, s.end)
+                    self.assertEqual((s.end.mode, s.end.columns, s.end.rows), end)
+                    self.assertTrue(s.end.cursor_shown)
+                    self.assertFalse(s.end.speaker_on)
 
 
     def test_a_monochrome_adapter_shows_the_same_cells_in_mode_7(self):
