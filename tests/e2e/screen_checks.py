@@ -57,6 +57,19 @@ def with_value(texts, colours, row, value):
     return texts, colours
 
 
+def no_command_keys(kind):
+    """The keys of tests/fixtures/no_command_keys.txt that cases of `kind` send
+    (t tmux, w Wine, d DOSBox), by tmux's names."""
+    keys = []
+    for line in load_fixture("no_command_keys.txt"):
+        if line.startswith("#"):
+            continue
+        name, _, kinds = line.split()[:3]
+        if kind in kinds:
+            keys.append(name)
+    return keys
+
+
 def assert_no_command_acted(test, session):
     """After keys that are no command: option 7 still works, nothing else changed, Q quits."""
     session.send("7")

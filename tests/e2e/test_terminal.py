@@ -5,7 +5,8 @@ import time
 import unittest
 
 from pty_session import MODES, PtyRun
-from screen_checks import START_COLOURS, START_TEXT, assert_no_command_acted, assert_screen
+from screen_checks import (START_COLOURS, START_TEXT, assert_no_command_acted, assert_screen,
+                           no_command_keys)
 from tmux_session import BINARY, Session
 
 
@@ -19,9 +20,7 @@ class Keys(unittest.TestCase):
     def test_cursor_and_function_keys_do_nothing_at_the_command_wait(self):
         with Session() as s:
             s.wait_ready()
-            # Up's scan code is "H", PgDn's "Q", Delete's "S": none may act.
-            for key in ("Up", "NPage", "DC", "Home", "End", "F1", "F5", "F12", "Left",
-                        "PPage", "IC", "Escape", "BSpace", "Enter", "0", "x"):
+            for key in no_command_keys("t"):
                 s.send(key)
             s.send_bytes(b"\x1bOQ\x1b[[A\x1b[1;5D\x1b[24~")
             s.send_literal("é")

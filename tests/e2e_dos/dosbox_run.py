@@ -96,6 +96,7 @@ def glyph(byte):
 # (character, scan code). The grey cursor keys give character E0h.
 SPECIAL_KEYS = {
     "Enter": (13, 0x1C), "Escape": (27, 0x01), "BSpace": (8, 0x0E), "Tab": (9, 0x0F),
+    "Space": (32, 0x39),
     "C-h": (8, 0x23), "C-c": (3, 0x2E),
     # What the BIOS puts in the buffer for Ctrl-Break (DOSBox's DOS calls no
     # INT 23h for it: the host tests of the DOS build take that over).

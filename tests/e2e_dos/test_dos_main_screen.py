@@ -4,14 +4,10 @@ the expected screens of the Unix build."""
 import unittest
 
 from dosbox_run import DosRun, assert_quit_screen
-from screen_checks import FILES_FOLDER, START_COLOURS, START_TEXT, assert_screen, with_value
+from screen_checks import (FILES_FOLDER, START_COLOURS, START_TEXT, assert_screen, no_command_keys,
+                           with_value)
 
-# Keys that are no command. Some give a scan code that is a command's
-# character: Up 48h "H", PgDn 51h "Q", Delete 53h "S", Alt-N 31h "1",
-# Alt-M 32h "2", Alt-F1 68h "h", Alt-F10 71h "q", Ctrl-Left 73h "s".
-NO_COMMANDS = ["Up", "NPage", "DC", "Home", "End", "F1", "F5", "F12", "Left", "PPage", "IC",
-               "KP-Up", "KP-NPage", "KP-DC", "M-n", "M-m", "M-F1", "M-F10", "C-Left", "M-s",
-               "M-q", "Escape", "BSpace", "Enter", "Tab", "C-c", "C-Break", "0", "x", " "]
+NO_COMMANDS = no_command_keys("d")
 
 # Option keys in turn, and the value column after each: row and text.
 OPTION_STEPS = [

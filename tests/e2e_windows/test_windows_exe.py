@@ -9,7 +9,7 @@ from wine_session import WINDOWS_FOLDER, WineSession
 from fat_images import IN_CI, FuseFat
 
 from screen_checks import (START_COLOURS, START_TEXT, assert_disk_error_screen, assert_screen,
-                           wait_for_help_page, with_value)
+                           no_command_keys, wait_for_help_page, with_value)
 
 
 class Screen(unittest.TestCase):
@@ -18,9 +18,8 @@ class Screen(unittest.TestCase):
             s.wait_ready()
             assert_screen(self, s, START_TEXT, START_COLOURS)
             self.assertFalse(s.cursor_shown())
-            # Cursor and function keys are no commands, Esc and Enter neither.
-            for key in ("Up", "Down", "Left", "Right", "Home", "End", "NPage", "PPage", "IC",
-                        "DC", "F1", "F5", "F12", "Escape", "Enter", "x", "0"):
+            # None of the keys that are no command acts.
+            for key in no_command_keys("w"):
                 s.send(key)
             s.send("2", "2", "6")
             s.wait_for_text(10, "EGA")

@@ -66,10 +66,8 @@ TEST(MainScreen, QuitInEitherCaseClearsTheScreenInLightGrey) {
 TEST(MainScreen, KeysThatAreNoCommandChangeNothingAndSoundNothing) {
     TempDirectory dir;
     testing::SystemSysCalls sys;
-    std::vector<std::string> script = keys("x0\r\x1b\x08 aZ!");
-    script.push_back(std::string{'\0', 'H'});  // Up: its scan code is "H"
-    script.push_back(std::string{'\0', 'Q'});  // PgDn: its scan code is "Q"
-    script.push_back(std::string{'\0', 'S'});  // Delete: its scan code is "S"
+    const std::vector<std::string> script = testing::no_command_key_texts('u');
+    ASSERT_GT(script.size(), 30u);
     ProgramRun run(script, sys);
     EXPECT_FALSE(run.ended);
     expect_screen(run.console.screen(), kStartScreen, &kStartColours);

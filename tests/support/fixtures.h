@@ -10,4 +10,8 @@ namespace configqx::testing {
 // cannot be read.
 std::vector<std::string> fixture_lines(const std::string& name);
 
+// The key texts of no_command_keys.txt that the cases of `kind` send ('u'
+// for the unit tests).
+std::vector<std::string> no_command_key_texts(char kind);
+
 }  // namespace configqx::testing
