@@ -90,10 +90,11 @@ class FreeDosPackage(unittest.TestCase):
             assert_saved_screen(self, save.end, "QXS.BAT")
             self.assertEqual(save.files(), ["QX-TERR.EXE", "QXS.BAT"])
             self.assertEqual(sorted(os.listdir(os.path.join(dos_folder, "BIN"))), ["CONFIGQX.EXE"])
-            # --version names where the package put the licence.
+            # --version names where the package put the licence. (Its first
+            # line is not looked for: DOSBox-X's screen loses the top row.)
             shown = "\n".join(line.rstrip() for line in version.end.text())
-            self.assertIn(f"configqx {project_version()}", shown)
-            self.assertIn("%DOSDIR%\\DOC\\CONFIGQX", shown)
+            self.assertIn("\nMIT License: see LICENSE.TXT beside CONFIGQX.EXE, or in "
+                          "%DOSDIR%\\DOC\\CONFIGQX.\n", shown)
             self.assertIn("DOC/CONFIGQX/LICENSE.TXT", self.package.namelist())
 
 
