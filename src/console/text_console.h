@@ -37,6 +37,10 @@ class TextConsole {
     virtual void after_tone(int x, int y) = 0;
     // The request made just before the disk error message is shown.
     virtual void before_error() = 0;
+    // Said as the launcher file is read back (true) and once that is done
+    // (false); a save is never a reload. A console on which a signal ends
+    // the program may end it during the read, not only at the next key.
+    virtual void reloading(bool on) { (void)on; }
 };
 
 // The console cannot serve the program: one line for standard error, and

@@ -21,10 +21,30 @@ TerminalConsole::Options terminal_options() {
     return options;
 }
 
+// The POSIX file calls, whose reads of a reload end the program when a
+// signal asks for that: a read of a huge file or a stalled share is cut
+// short, as at any time outside a save.
+class ReadsEndOnSignal : public PosixSysCalls {
+  public:
+    explicit ReadsEndOnSignal(TerminalConsole& console) : console_(console) {}
+    int open(int at, const std::string& name, OpenPurpose purpose,
+             std::uint32_t permissions) override {
+        console_.end_if_signalled();
+        return PosixSysCalls::open(at, name, purpose, permissions);
+    }
+    std::ptrdiff_t read(int handle, void* buf, std::size_t count) override {
+        console_.end_if_signalled();
+        return PosixSysCalls::read(handle, buf, count);
+    }
+
+  private:
+    TerminalConsole& console_;
+};
+
 // A terminal and the POSIX file calls.
 class PosixPlatform : public Platform {
   public:
-    PosixPlatform() : console_(terminal_options()) {}
+    PosixPlatform() : console_(terminal_options()), sys_(console_) {}
     // A signal that ended the program ends it here, once the terminal is
     // given back and the program's last words are written (the cause of a
     // DISK ERROR of a save the signal waited for): the program dies of it,
@@ -41,7 +61,7 @@ class PosixPlatform : public Platform {
 
   private:
     TerminalConsole console_;
-    PosixSysCalls sys_;
+    ReadsEndOnSignal sys_;
 };
 
 }  // namespace

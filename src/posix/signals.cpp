@@ -91,11 +91,15 @@ void on_crash(int sig) {
 // the one who started the program asked.
 sigset_t g_ignored_at_start;
 
+// Whether the calls a signal that ends the program comes in go on.
+bool g_ending_restarts = true;
+
 void install(int sig, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = handler == on_crash ? SA_RESETHAND | SA_ONSTACK : SA_RESTART;
+    const bool restart = g_ending_restarts || sigismember(&g_ending, sig) != 1;
+    action.sa_flags = handler == on_crash ? SA_RESETHAND | SA_ONSTACK : restart ? SA_RESTART : 0;
     struct sigaction old {};
     if (handler != on_crash && ::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) {
         sigaddset(&g_ignored_at_start, sig);
@@ -161,6 +165,14 @@ void SignalWatch::collect() {
     while ((n = ::read(g_pipe[0], bytes, sizeof bytes)) > 0) {
         for (ssize_t i = 0; i < n; ++i) sigaddset(&pending_, bytes[i]);
     }
+}
+
+void SignalWatch::interrupt_calls(bool on) {
+    if (g_ending_restarts == !on) return;
+    g_ending_restarts = !on;
+    for_each_ending([](int sig) {
+        if (sigismember(&g_ignored_at_start, sig) != 1) install(sig, on_signal);
+    });
 }
 
 bool SignalWatch::any_pending() const {

@@ -27,6 +27,10 @@ class SignalWatch {
     // however often it came.
     void collect();
     bool any_pending() const;
+    // With `on`, a signal that ends the program interrupts the system call
+    // it comes in (which fails with EINTR), where the call allows it; else
+    // the call goes on.
+    static void interrupt_calls(bool on);
     // A pending signal that ends the program, if any.
     std::optional<int> ending() const;
     // Whether `sig` was pending; it is no longer.

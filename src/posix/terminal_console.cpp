@@ -77,6 +77,22 @@ void TerminalConsole::start_up(int) {
     renderer_.invalidate();
 }
 
+void TerminalConsole::reloading(bool on) {
+    reloading_ = on;
+    signals_.interrupt_calls(on);
+    end_if_signalled();
+}
+
+void TerminalConsole::end_if_signalled() {
+    if (!reloading_) return;
+    signals_.collect();
+    if (auto sig = signals_.ending()) {
+        reloading_ = false;
+        signals_.interrupt_calls(false);
+        end(*sig);
+    }
+}
+
 void TerminalConsole::play_tone(int, double) {
     ++bells_;
 }

@@ -37,6 +37,13 @@ class TerminalConsole : public ModelConsole {
 
     void play_tone(int frequency_hz, double duration_ticks) override;
     void start_up(int mode) override;
+    // While the launcher file is read back, a signal that ends the program
+    // cuts the read short: a call it interrupts fails, and the next one
+    // ends the program (end_if_signalled).
+    void reloading(bool on) override;
+    // During a reload, ends the program (throws Interrupted) when a signal
+    // asked for that; else does nothing.
+    void end_if_signalled();
 
     // Paints the last changes, leaves the shell prompt below what the
     // program left on the screen and gives the terminal back exactly as
@@ -74,6 +81,7 @@ class TerminalConsole : public ModelConsole {
     int bells_ = 0;
     int ending_signal_ = 0;
     bool finished_ = false;
+    bool reloading_ = false;
 };
 
 }  // namespace configqx

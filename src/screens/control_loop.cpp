@@ -43,7 +43,24 @@ Step ControlLoop::start_up() {
     return Step::kReload;
 }
 
+namespace {
+
+// Tells the console while a reload lasts, however it ends.
+class ReloadTime {
+  public:
+    explicit ReloadTime(TextConsole& console) : console_(console) { console_.reloading(true); }
+    ~ReloadTime() { console_.reloading(false); }
+    ReloadTime(const ReloadTime&) = delete;
+    ReloadTime& operator=(const ReloadTime&) = delete;
+
+  private:
+    TextConsole& console_;
+};
+
+}  // namespace
+
 Step ControlLoop::reload() {
+    const ReloadTime during(console_);
     switch (reload_launcher(config_, sys_, &last_failure_)) {
         case ReloadOutcome::kLoaded:
         case ReloadOutcome::kMissing: return Step::kMenu;

@@ -60,14 +60,16 @@ def require_root(why):
 class PtyRun:
     """One program run on a fresh 80x25 pty in a fresh directory.
 
-    `files` (name: bytes) are in the directory when the program starts;
+    `files` (name: bytes) are in the directory when the program starts,
+    each made as long as `sizes` (name: bytes) says, sparse, where it names it;
     `runner` is a command the program runs under (its pid is program_pid()).
     With `user`, the program runs as that user (the tests must run as
     root); the pty is the user's own with `owns_terminal`, else it stays
     root's, as after su: the program cannot open it anew by its name.
     """
 
-    def __init__(self, width=80, height=25, user=None, owns_terminal=True, files=None, runner=()):
+    def __init__(self, width=80, height=25, user=None, owns_terminal=True, files=None, runner=(),
+                 sizes=None):
         # A case that cannot run is skipped before it makes a pty or a folder,
         # which __exit__ would never see.
         if user is not None:
@@ -79,6 +81,8 @@ class PtyRun:
         for name, data in (files or {}).items():  # there when the program starts
             with open(os.path.join(self.dir, name), "wb") as f:
                 f.write(data)
+                if name in (sizes or {}):
+                    f.truncate(sizes[name])
         self.output = bytearray()
         env = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "TERM": "xterm-256color",
                "PATH": os.environ.get("PATH", "/usr/bin:/bin")}

@@ -142,5 +142,60 @@ class SignalDuringASave(unittest.TestCase):
                     b"configqx: cannot write QXS.BAT: Input/output error\r\n"), run.output[-100:])
 
 
+# A launcher file of a size no read gets through soon, with no line end:
+# sparse, so it costs no disk. Where the volume takes no file that large,
+# 64 GiB (tens of seconds of reading).
+HUGE_FILE_BYTES = [8 << 40, 64 << 30]
+# Far longer than the program takes to end, far shorter than the read.
+HANG_GUARD_SECONDS = 20.0
+
+
+def file_open_in(pid, name):
+    """Whether process `pid` has the file `name` open, and has read from it."""
+    for fd in os.listdir(f"/proc/{pid}/fd"):
+        try:
+            if os.path.basename(os.readlink(f"/proc/{pid}/fd/{fd}")) != name:
+                continue
+            with open(f"/proc/{pid}/fdinfo/{fd}") as f:
+                if int(f.readline().split()[1]) > 0:
+                    return True
+        except OSError:  # closed meanwhile
+            pass
+    return False
+
+
+class SignalDuringAReload(unittest.TestCase):
+    """A signal while the launcher file is read back ends the program, as at any time outside a save."""
+
+    def ends_during_the_read(self, name_of_file, keys):
+        for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            for size in HUGE_FILE_BYTES:
+                try:
+                    run = PtyRun(files={name_of_file: b"qx-terr "}, sizes={name_of_file: size})
+                    break
+                except OSError:
+                    continue
+            with self.subTest(signal=name(sig)), run:
+                if keys:
+                    run.wait_ready()
+                    run.send(keys)
+                deadline = time.monotonic() + 5.0
+                while not file_open_in(run.proc.pid, name_of_file):
+                    self.assertLess(time.monotonic(), deadline, "the read did not begin")
+                    time.sleep(0.005)
+                os.kill(run.proc.pid, sig)
+                self.assertEqual(run.wait_for_end(timeout=HANG_GUARD_SECONDS), -sig)
+                self.assertEqual(run.settings(), run.settings_before)
+                self.assertEqual(run.modes_left_set(), [])
+                self.assertTrue(run.blocking(), "the shell's file of the terminal was left non-blocking")
+                self.assertEqual(sorted(os.listdir(run.dir)), [name_of_file])
+
+    def test_at_start_up(self):
+        self.ends_during_the_read("QXS.BAT", b"")
+
+    def test_after_a_name_entry(self):
+        self.ends_during_the_read("BIG.BAT", b"1BIG\r")
+
+
 if __name__ == "__main__":
     unittest.main()
