@@ -5,11 +5,11 @@
 namespace configqx {
 
 // Standard output and standard error, written with the system's own calls
-// (standard_streams.h): iostream would bring the whole locale machinery
-// into the program for a few lines.
+// (write_standard, platform.h): iostream would bring the whole locale
+// machinery into the program for a few lines.
 
-// Writes all of `text` to standard output; false when that failed, with
-// errno saying why.
+// Writes all of `text` to standard output; false when that failed, and
+// last_write_failure() says why.
 bool write_stdout(std::string_view text);
 
 // Writes `line` and a line end to standard error. Nothing is left to do

@@ -7,7 +7,7 @@
 namespace configqx {
 
 // A key event as the Windows console reports it (KEY_EVENT_RECORD), in
-// plain types so that the translation is tested on every system.
+// plain types so that the translation is tested without a console.
 struct ConsoleKeyEvent {
     bool key_down = true;
     std::uint16_t virtual_key = 0;
