@@ -27,22 +27,29 @@ OPTION_STEPS = [
 ]
 
 
+def assert_key_2_and_quit(test, s):
+    """A session of the keys 2 and Q: the start screen, the data files in
+    the program's folder after 2, and Quit. Gives the start screen."""
+    start, after = s.screens
+    assert_screen(test, start, START_TEXT, START_COLOURS)
+    texts, colours = START_TEXT, START_COLOURS
+    for row in (6, 7, 8):
+        texts, colours = with_value(texts, colours, row, FILES_FOLDER)
+    assert_screen(test, after, texts, colours)
+    test.assertEqual(s.errorlevel, 0)
+    assert_quit_screen(test, s.end)
+    return start
+
+
 class MainScreen(unittest.TestCase):
     def test_start_screen_option_key_and_quit(self):
         with DosRun() as run:
             s = run.session(keys=["2", "q"])
             run.start()
-            start, after = s.screens
-            assert_screen(self, start, START_TEXT, START_COLOURS)
+            start = assert_key_2_and_quit(self, s)
             self.assertEqual(start.text()[24], " " * 80)  # row 25 is never written
             # The cursor shows only where typing goes: not at the command wait.
             self.assertFalse(start.cursor_shown)
-            texts, colours = START_TEXT, START_COLOURS
-            for row in (6, 7, 8):
-                texts, colours = with_value(texts, colours, row, FILES_FOLDER)
-            assert_screen(self, after, texts, colours)
-            self.assertEqual(s.errorlevel, 0)
-            assert_quit_screen(self, s.end)
             self.assertEqual(s.files(), [])
             # Every interrupt vector as it was before the program started.
             self.assertEqual(s.vectors_left_changed, [])
@@ -152,15 +159,8 @@ class ScreenModes(unittest.TestCase):
         with DosRun(machine="hercules") as run:
             s = run.session(keys=["2", "q"])
             run.start()
-            start, after = s.screens
+            start = assert_key_2_and_quit(self, s)
             self.assertEqual(start.mode, 7)
-            assert_screen(self, start, START_TEXT, START_COLOURS)
-            texts, colours = START_TEXT, START_COLOURS
-            for row in (6, 7, 8):
-                texts, colours = with_value(texts, colours, row, FILES_FOLDER)
-            assert_screen(self, after, texts, colours)
-            self.assertEqual(s.errorlevel, 0)
-            assert_quit_screen(self, s.end)
 
 
 if __name__ == "__main__":
