@@ -96,7 +96,15 @@ int DosSysCalls::open(int, const std::string& name, OpenPurpose purpose, std::ui
         case OpenPurpose::kFolder:
         case OpenPurpose::kFolderToSync: break;
     }
-    if (!dos(regs)) return -1;
+    if (!dos(regs)) {
+        // A new name in the folder the program works in, which is there:
+        // "not found" can only mean that it has no free entry (DOSBox says
+        // so of a full root folder).
+        if (purpose == OpenPurpose::kCreateNew && errno == ENOENT) {
+            set_dos_error(dos_error::kCannotMakeEntry);
+        }
+        return -1;
+    }
     const int handle = regs.ax;
     // A name that an installed driver took for its device: never used.
     Registers info;

@@ -113,4 +113,12 @@ std::string backup_name(const std::string& name) {
     return std::string(kTempPrefix) + key.substr(0, in_stem) + "." + extension;
 }
 
+std::string second_host_file_name(const std::string& name) {
+    const auto dot = std::min(name.rfind('.'), name.size());
+    constexpr std::string_view kFirst = "~1";
+    constexpr std::size_t kStem = 8;
+    return name.substr(0, std::min(dot, kStem - kFirst.size())) + std::string(kFirst) +
+           name.substr(dot);
+}
+
 }  // namespace configqx

@@ -38,4 +38,9 @@ bool is_temp_name(std::string_view name);
 // launcher file's nor a temporary file's, nor any file of the user's.
 std::string backup_name(const std::string& name);
 
+// The name DOSBox gives the second of two host files that DOS would both
+// call `name` (qxs.bat beside QXS.BAT): "QXS~1.BAT". Where it is there,
+// renaming the file away hands its name to the other one.
+std::string second_host_file_name(const std::string& name);
+
 }  // namespace configqx

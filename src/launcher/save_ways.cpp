@@ -242,6 +242,12 @@ bool replace_by_backup(SysCalls& sys, const Place& place, std::string_view line,
     Handle folder(sys,
                   retry_on_eintr([&] { return sys.open(at, ".", OpenPurpose::kFolderToSync, 0); }));
     if (!folder.valid()) return report.from_errno();
+    // A host folder of DOSBox's with a second file of the name (in another
+    // letter case): the renames would leave the old one without its name.
+    FileStatus second;
+    if (place.status && sys.link_status(at, second_host_file_name(place.name), second) == 0) {
+        return write_in_place(sys, place, line, report);
+    }
     TemporaryFile temp(sys, at);
     if (!temp.create(kNewFilePermissions)) {
         // A folder that takes no new entry (a full root folder, whose

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -205,7 +206,8 @@ TEST(DosSaves, AFullDiskTakesTheLineInPlaceOrIsADiskError) {
 }
 
 // A root folder whose every entry is taken: DOS names the failure of a new
-// file as it likes (DOSBox "File not found", MS-DOS "Access denied").
+// file as it likes (DOSBox "File not found", said as what it means, MS-DOS
+// "Access denied").
 TEST(DosSaves, AFullRootFolderTakesTheLineInPlaceOrIsADiskError) {
     for (std::uint16_t code : {0x02, 0x05}) {
         for (bool exists : {true, false}) {
@@ -223,11 +225,33 @@ TEST(DosSaves, AFullRootFolderTakesTheLineInPlaceOrIsADiskError) {
             if (exists) {
                 EXPECT_EQ(pc.files["QXS.BAT"].attributes, kHidden | kArchive);
             } else {
-                EXPECT_EQ(why.cause, code == 0x02 ? "File not found" : "Access denied");
+                EXPECT_EQ(why.cause,
+                          code == 0x02 ? "Cannot make directory entry" : "Access denied");
             }
             EXPECT_EQ(pc.files.size(), before.size());
             expect_bystanders_kept(pc, before);
         }
+    }
+}
+
+// DOSBox calls a second host file of the name (qxs.bat beside QXS.BAT)
+// QXS~1.BAT; once the file is renamed away, that one takes its name, so
+// that the old file could not get it back. The line goes in place.
+TEST(DosSaves, ASecondHostFileOfTheNameTakesTheLineInPlace) {
+    for (const char* key : {"QXS", "QXSLONG8"}) {
+        SCOPED_TRACE(key);
+        const std::string name = std::string(key) + ".BAT";
+        const std::string second = std::string(key).substr(0, 6) + "~1.BAT";
+        FakeMachine pc;
+        pc.files[name] = {kOld, 0};
+        pc.files[second] = {"qx-terr e\r\n", 0};
+        DosSysCalls sys(pc);
+        FileFailure why;
+        ASSERT_TRUE(save(sys, key, kNew, why)) << why.cause;
+        EXPECT_EQ(pc.files[name].bytes, kNew);
+        EXPECT_EQ(pc.files[second].bytes, "qx-terr e\r\n");
+        EXPECT_EQ(pc.files.size(), 2u);
+        EXPECT_EQ(std::count(pc.dos_calls.begin(), pc.dos_calls.end(), 0x56), 0);
     }
 }
 

@@ -303,12 +303,16 @@ class Session(CaseFolder):
     def floppy_read(self, name):
         return mtools("mtype", "-i", self.image, "::" + name)
 
-    def fill_floppy(self, leave=0):
+    def fill_floppy(self, leave=0, on_any_machine=False):
         """Fills the image's free space with one file, FILLER.BIN, but for
-        `leave` bytes or less (the disk is full for a file needing more)."""
-        self.run.need("full_disk", "a full disk")
+        `leave` bytes or less (the disk is full for a file needing more).
+        `on_any_machine`: also where DOSBox's driver lies about a full disk,
+        for the program asks DOS for the room before it writes."""
+        if not on_any_machine:
+            self.run.need("full_disk", "a full disk")
         info = mtools("minfo", "-i", self.image, "::").decode("ascii")
-        cluster = 512 * int(info.split("sectors per cluster:")[1].split()[0])
+        cluster = (int(info.split("sector size:")[1].split()[0])
+                   * int(info.split("cluster size:")[1].split()[0]))
         free = int(mtools("mdir", "-i", self.image, "::/").decode("ascii")
                    .split("bytes free")[0].split("\n")[-1].replace(" ", ""))
         size = free - leave // cluster * cluster
@@ -317,16 +321,24 @@ class Session(CaseFolder):
             f.write(bytes(size))
         mtools("mcopy", "-i", self.image, source, "::FILLER.BIN")
 
-    def fill_root(self):
-        """Fills each free entry of the image's root folder with an empty file."""
-        self.run.need("full_disk", "a full disk")
+    def fill_root(self, on_any_machine=False):
+        """Fills each free entry of the image's root folder with an empty file
+        (`on_any_machine` as for fill_floppy)."""
+        if not on_any_machine:
+            self.run.need("full_disk", "a full disk")
         info = mtools("minfo", "-i", self.image, "::").decode("ascii")
         entries = int(info.split("max available root directory slots:")[1].split()[0])
-        used = len(self.floppy_files())
         source = os.path.join(self.run.root, "upload")
         open(source, "wb").close()
-        for n in range(entries - used):
-            mtools("mcopy", "-i", self.image, source, f"::F{n:07d}.TXT")
+        # Until mtools finds no entry: the volume label and hidden files
+        # take entries that mdir does not list.
+        made = 0
+        while subprocess.run(["mcopy", "-i", self.image, source, f"::F{made:07d}.TXT"],
+                             capture_output=True,
+                             env=dict(os.environ, MTOOLS_SKIP_CHECK="1")).returncode == 0:
+            made += 1
+            if made > entries:
+                raise AssertionError(f"{made} files in a root folder of {entries} entries")
 
     # --- what the run left --------------------------------------------------
 
