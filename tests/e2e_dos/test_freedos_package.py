@@ -7,6 +7,7 @@ unpacks one, every entry at its path below the DOS folder."""
 import io
 import os
 import re
+import struct
 import unittest
 import zipfile
 
@@ -53,6 +54,17 @@ class FreeDosPackage(unittest.TestCase):
         with zipfile.ZipFile(DOS_ZIP.format(project_version())) as dos_zip:
             for text in ("README.TXT", "LICENSE.TXT"):
                 self.assertEqual(self.package.read("DOC/CONFIGQX/" + text), dos_zip.read(text))
+
+        # The memory the README says the program needs is what DOS gives it:
+        # its image and the minimum the EXE header asks for, with the 256-byte PSP.
+        exe = self.package.read("BIN/CONFIGQX.EXE")
+        last_page, pages, _, header_paragraphs, min_paragraphs = struct.unpack_from("<5H", exe, 2)
+        image = (pages - 1) * 512 + (last_page or 512) - header_paragraphs * 16
+        needed = image + min_paragraphs * 16 + 256
+        readme = self.package.read("DOC/CONFIGQX/README.TXT").decode("cp437")
+        said = re.search(r"(\d+) KB of free memory", readme)
+        self.assertIsNotNone(said, "the README does not say how much memory it needs")
+        self.assertEqual(int(said.group(1)), round(needed / 1024), f"it needs {needed} bytes")
 
         lsm = self.package.read("APPINFO/CONFIGQX.LSM")
         self.assertTrue(lsm.endswith(b"\r\n"))
