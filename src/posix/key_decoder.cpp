@@ -211,7 +211,7 @@ void KeyDecoder::control(std::uint32_t code) {
 
 void KeyDecoder::feed_byte(unsigned char b) {
     if (in_paste_) {
-        paste(b);
+        paste_byte(b);
         return;
     }
     switch (state_) {
@@ -300,7 +300,7 @@ void KeyDecoder::mouse(unsigned char b) {
         end_mouse_value();
         if (continued) return;
         if (state_ != State::kMouse) {
-            again(b);
+            refeed(b);
             return;
         }
     }
@@ -358,7 +358,7 @@ void KeyDecoder::string(unsigned char b) {
 void KeyDecoder::utf8(unsigned char b) {
     if ((b & 0xC0) != 0x80) {
         abandon();
-        again(b);
+        refeed(b);
         return;
     }
     code_point_ = (code_point_ << 6) | (b & 0x3F);
@@ -366,7 +366,7 @@ void KeyDecoder::utf8(unsigned char b) {
 }
 
 // Inside a paste every byte is text, except the end marker.
-void KeyDecoder::paste(unsigned char b) {
+void KeyDecoder::paste_byte(unsigned char b) {
     if (b == static_cast<unsigned char>(ansi::kPasteEnd[paste_end_matched_])) {
         if (++paste_end_matched_ < ansi::kPasteEnd.size()) return;
         abandon();
@@ -376,16 +376,16 @@ void KeyDecoder::paste(unsigned char b) {
         return;
     }
     // What looked like the start of the end marker was pasted text.
-    for (std::size_t i = 0; i < paste_end_matched_; ++i) pasted(ansi::kPasteEnd[i]);
+    for (std::size_t i = 0; i < paste_end_matched_; ++i) paste_text(ansi::kPasteEnd[i]);
     paste_end_matched_ = 0;
     if (b == static_cast<unsigned char>(ansi::kPasteEnd[0])) {
         paste_end_matched_ = 1;
     } else {
-        pasted(b);
+        paste_text(b);
     }
 }
 
-void KeyDecoder::pasted(unsigned char b) {
+void KeyDecoder::paste_text(unsigned char b) {
     if (state_ == State::kUtf8) {
         utf8(b);
     } else if (b < 0x20 || b == kDel || begins_a_sequence_8bit(b)) {

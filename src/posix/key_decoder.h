@@ -80,8 +80,10 @@ class KeyDecoder {
     void control(std::uint32_t code);
     void mouse(unsigned char b);
     void end_mouse_value();
-    void paste(unsigned char b);
-    void pasted(unsigned char b);
+    // A byte inside a paste, which may begin its end marker; a byte of the
+    // pasted text itself.
+    void paste_byte(unsigned char b);
+    void paste_text(unsigned char b);
     // One more parameter byte, up to kMaxParams; past it the sequence names
     // no key.
     void add_param(unsigned char b);
@@ -93,7 +95,7 @@ class KeyDecoder {
     void finish_utf8();
     void abandon();
     // Where a byte that ends a sequence without belonging to it goes.
-    void again(unsigned char b) { in_paste_ ? pasted(b) : ground(b); }
+    void refeed(unsigned char b) { in_paste_ ? paste_text(b) : ground(b); }
 
     Options options_;
     State state_ = State::kGround;
