@@ -1,5 +1,6 @@
 #include <exception>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "command_line.h"
@@ -8,7 +9,31 @@
 #include "launcher/launcher_file.h"
 #include "platform.h"
 #include "screens/control_loop.h"
-#include "std_output.h"
+
+// Standard output and standard error go through the system's own calls
+// (platform.h): iostream would bring the whole locale machinery in for a
+// few lines.
+namespace configqx {
+namespace {
+
+// A line and its line end on standard error; nothing is left to do when
+// that fails.
+void write_stderr_line(std::string_view line) {
+    std::string out(line);
+    out += '\n';
+    write_standard(StandardStream::kError, out);
+}
+
+// Writes `text` to standard output as --help and --version do; when that
+// fails, says so on standard error, as standard tools do, and gives false.
+bool print_text(std::string_view text) {
+    if (write_standard(StandardStream::kOutput, text)) return true;
+    write_stderr_line("configqx: write error: " + last_write_failure());
+    return false;
+}
+
+}  // namespace
+}  // namespace configqx
 
 namespace {
 

@@ -39,7 +39,7 @@ std::unique_ptr<Platform> open_platform();
 std::string licence_place();
 
 // Standard output and standard error, in the system's own calls
-// (std_output.h builds on them).
+// (main.cpp writes through them).
 enum class StandardStream { kOutput, kError };
 
 // Writes all of `text` to the stream; false when that failed.

@@ -1,8 +1,11 @@
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform.h"
+#include "posix/full_write.h"
 #include "posix/posix_sys_calls.h"
 #include "posix/signals.h"
 #include "posix/terminal_console.h"
@@ -72,6 +75,14 @@ std::optional<std::string> console_problem() {
 
 std::unique_ptr<Platform> open_platform() {
     return std::make_unique<PosixPlatform>();
+}
+
+bool write_standard(StandardStream stream, std::string_view text) {
+    return write_fully(stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO, text);
+}
+
+std::string last_write_failure() {
+    return std::strerror(errno);
 }
 
 }  // namespace configqx

@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "console/console_size.h"
 #include "console/screen_model.h"
+#include "console/text_console.h"
 #include "retry_on_eintr.h"
 
 namespace configqx {
