@@ -80,8 +80,8 @@ class FakeMachine : public Machine {
     std::vector<std::string> device_opens;      // device names that DOS opened
     std::vector<std::string> device_transfers;  // reads or writes on a device
     std::map<std::uint8_t, const void*> vectors;
-    std::uint8_t break_check = 1;
-    std::uint8_t dos_major = 6, dos_minor = 22;  // BREAK ON, as many CONFIG.SYS files set it
+    std::uint8_t break_check = 1;  // BREAK ON, as many CONFIG.SYS files set it
+    std::uint8_t dos_major = 6, dos_minor = 22;
     int commits = 0, disk_resets = 0, duplicate_closes = 0;
     // The next file call fails by a critical error of this code (INT 24h,
     // answered with Fail by the program's handler).
