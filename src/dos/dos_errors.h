@@ -8,10 +8,9 @@ namespace configqx::dos {
 namespace dos_error {
 inline constexpr std::uint16_t kFileNotFound = 0x02, kPathNotFound = 0x03;
 inline constexpr std::uint16_t kAccessDenied = 0x05, kInvalidFunction = 0x01;
-inline constexpr std::uint16_t kNoMoreFiles = 0x12, kWriteProtect = 0x13;
+inline constexpr std::uint16_t kNoMoreFiles = 0x12;
 inline constexpr std::uint16_t kDiskFull = 0x27, kFileExists = 0x50;
 inline constexpr std::uint16_t kCannotMakeEntry = 0x52;
-inline constexpr std::uint16_t kFailOnCritical = 0x53;
 // A critical error's code (INT 24h, DI) plus this is its extended error.
 inline constexpr std::uint16_t kCriticalBase = 0x13;
 }  // namespace dos_error
