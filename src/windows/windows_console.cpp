@@ -141,10 +141,14 @@ std::optional<std::string> WindowsConsole::read_key(Cursor cursor, int timeout_m
     const bool cursor_visible = cursor == Cursor::kShown;
     const ULONGLONG give_up = GetTickCount64() + static_cast<ULONGLONG>(timeout_ms);
     for (;;) {
+        if (!tones_.empty()) {
+            paint(cursor_visible);
+            drop_repeats_of_last_key();
+        }
         if (!keys_.empty()) {
-            std::string key = std::move(keys_.front());
+            last_key_ = std::move(keys_.front());
             keys_.pop_front();
-            return key;
+            return last_key_;
         }
         paint(cursor_visible);
         const ULONGLONG now = GetTickCount64();
@@ -207,6 +211,26 @@ int WindowsConsole::read_waiting(std::vector<std::string>& keys) {
             const int repeat = std::clamp<int>(record.Event.KeyEvent.wRepeatCount, 1, kMaxRepeat);
             for (int r = 0; r < repeat; ++r) keys.push_back(*key);
         }
+    }
+}
+
+void WindowsConsole::drop_repeats_of_last_key() {
+    if (last_key_.empty() || last_key_ == keyboard::kPasteStart ||
+        last_key_ == keyboard::kPasteEnd) {
+        return;
+    }
+    while (!keys_.empty() && keys_.front() == last_key_) keys_.pop_front();
+    if (!keys_.empty()) return;
+    // Only the run at the head of the input buffer: a key typed after
+    // another one still counts. Releases and lone modifiers go with it.
+    for (;;) {
+        INPUT_RECORD record{};
+        DWORD count = 0;
+        if (!PeekConsoleInputW(input_, &record, 1, &count) || count == 0) return;
+        if (record.EventType != KEY_EVENT) return;
+        const auto key = console_key_text(plain_event(record.Event.KeyEvent));
+        if (key && *key != last_key_) return;
+        if (!ReadConsoleInputW(input_, &record, 1, &count)) return;
     }
 }
 
@@ -278,9 +302,30 @@ void WindowsConsole::finish() {
     if (finished_) return;
     finished_ = true;
     paint(true);
+    give_back_attributes();
     const CellPosition prompt = prompt_position(model_);
     place_cursor(prompt.row, prompt.col);
     restore();
+}
+
+void WindowsConsole::give_back_attributes() {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!GetConsoleScreenBufferInfo(output_, &info)) return;
+    const int width = info.srWindow.Right - origin_.X + 1;
+    const int height = info.srWindow.Bottom - origin_.Y + 1;
+    for (int row = 1; row <= height; ++row) {
+        int end = 0;  // the column of the last character that is not a blank
+        if (row <= ScreenModel::kRows) {
+            const auto last = model_.row_text(row).find_last_not_of(' ');
+            end = last == std::string::npos ? 0 : static_cast<int>(last) + 1;
+        }
+        if (end >= width) continue;
+        DWORD written = 0;
+        FillConsoleOutputAttribute(
+            output_, attributes_, static_cast<DWORD>(width - end),
+            {static_cast<SHORT>(origin_.X + end), static_cast<SHORT>(origin_.Y + row - 1)},
+            &written);
+    }
 }
 
 void WindowsConsole::restore() {

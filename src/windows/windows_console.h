@@ -76,6 +76,13 @@ class WindowsConsole : public ModelConsole {
     // key presses with a character were among them.
     int read_waiting(std::vector<std::string>& keys);
     void restore();
+    // Beep holds the program for the tone, longer than the keyboard's
+    // repeat: the repeats of the refused key that came in meanwhile are that
+    // one refusal, so a held key stops sounding when it is let go.
+    void drop_repeats_of_last_key();
+    // The cells beyond the text in the console's own attributes, so that
+    // the prompt and the cursor come back in them.
+    void give_back_attributes();
 
     HANDLE input_;
     HANDLE output_;
@@ -88,6 +95,7 @@ class WindowsConsole : public ModelConsole {
     ControlEvents control_;
     ConsolePicture picture_;
     std::deque<std::string> keys_;
+    std::string last_key_;  // the last key read_key gave
     bool clear_pending_ = false;
     std::optional<bool> cursor_shown_;
     struct Tone {

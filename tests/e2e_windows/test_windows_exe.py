@@ -6,10 +6,12 @@ import unittest
 
 from wine_session import WINDOWS_FOLDER, WineSession
 
+from tmux_session import parse_capture
+
 from fat_images import IN_CI, FuseFat
 
-from screen_checks import (START_COLOURS, START_TEXT, assert_disk_error_screen, assert_screen,
-                           no_command_keys, wait_for_help_page, with_value)
+from screen_checks import (SAVED, START_COLOURS, START_TEXT, assert_disk_error_screen,
+                           assert_screen, no_command_keys, wait_for_help_page, with_value)
 
 
 class Screen(unittest.TestCase):
@@ -98,6 +100,20 @@ class Screen(unittest.TestCase):
             self.assertEqual(s.wait_for_exit(), 2)
             self.assertIn("standard input and output must be a console", "".join(s.text()))
             self.assertEqual(s.read_file("out.txt"), b"")
+
+    # A save clears the screen while the prompt's green is set: the blanks it
+    # leaves, where the shell's prompt and the cursor come, are back in the
+    # console's own colours (Wine shows them as the terminal's default), as
+    # is the confirmation; Wine had painted all 1,950 of them green.
+    def test_a_save_leaves_the_console_in_its_own_colours(self):
+        with WineSession() as s:
+            s.wait_ready()
+            s.send("S")
+            self.assertEqual(s.wait_for_exit(), 0)
+            rows = parse_capture(s.tmux("capture-pane", "-p", "-e", "-N").stdout)[:25]
+            self.assertEqual("".join(c[0] for c in rows[0]).rstrip(), SAVED + "QXS.BAT")
+            # Every cell the pane holds, the confirmation's among them.
+            self.assertEqual({(fg, bg) for row in rows for _, fg, bg in row}, {(39, 49)})
 
     def test_ctrl_c_ends_with_status_130_and_leaves_the_screen(self):
         with WineSession() as s:

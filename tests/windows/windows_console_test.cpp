@@ -247,6 +247,69 @@ TEST_F(WindowsConsoleTest, TheEndLeavesTheScreenAndGivesBackModesAndCursor) {
     EXPECT_EQ(cursor(), std::make_pair(25, 1));
 }
 
+// The prompt and the cursor come back in the console's own colours: the
+// blanks a save's clear left in the prompt's green take them at the end, the
+// text the program wrote keeps its own.
+TEST_F(WindowsConsoleTest, TheEndGivesTheCellsBeyondTheTextTheConsolesOwnAttributes) {
+    CONSOLE_SCREEN_BUFFER_INFO before{};
+    ASSERT_TRUE(GetConsoleScreenBufferInfo(out_, &before));
+    constexpr WORD kYellowOnBlue =
+        FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_INTENSITY | BACKGROUND_BLUE;
+    ASSERT_TRUE(SetConsoleTextAttribute(out_, kYellowOnBlue));
+    {
+        WindowsConsole console(in_, out_);
+        console.start_up(0);
+        console.set_foreground(10);
+        console.move_cursor(22, 15);
+        console.put_line("SELECT ONE");
+        console.clear_screen();
+        console.set_foreground(7);
+        console.put_line("Saved new configuration for QX-TERRAnov in QXS.BAT");
+        console.finish();
+    }
+    for (int col = 1; col <= 50; ++col) EXPECT_EQ(cell(1, col).Attributes, 7) << col;
+    for (auto [row, col] : {std::pair{1, 51}, {1, 80}, {2, 1}, {22, 15}, {25, 80}}) {
+        EXPECT_EQ(cell(row, col).Attributes, kYellowOnBlue) << row << "," << col;
+    }
+    CONSOLE_SCREEN_BUFFER_INFO after{};
+    ASSERT_TRUE(GetConsoleScreenBufferInfo(out_, &after));
+    EXPECT_EQ(after.wAttributes, kYellowOnBlue);
+    EXPECT_EQ(cursor(), std::make_pair(2, 1));
+    SetConsoleTextAttribute(out_, before.wAttributes);
+}
+
+// Beep holds the program for the tone while a held key repeats: those
+// repeats of the refused key are the one refusal; a key typed after them,
+// or another key before them, still counts.
+TEST_F(WindowsConsoleTest, RepeatsOfTheRefusedKeyThatCameDuringItsToneAreDropped) {
+    struct Case {
+        std::wstring during;  // what came in while the tone sounded
+        std::vector<std::string> then;
+    };
+    const Case cases[] = {
+        {L"!!!!a", {"a"}},
+        {L"!!!!", {}},
+        {L"?!!", {"?", "!", "!"}},
+        {L"!a!", {"a", "!"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.during.begin(), c.during.end()));
+        FlushConsoleInputBuffer(in_);
+        WindowsConsole console(in_, out_);
+        type({key_event('1', L'!'), key_event('1', L'!', false)});
+        EXPECT_EQ(console.poll_key(), "!");
+        console.play_tone(1000, 1.0);
+        std::vector<INPUT_RECORD> held;
+        for (wchar_t ch : c.during) {
+            held.push_back(key_event(ch == L'!' ? '1' : static_cast<WORD>(towupper(ch)), ch));
+        }
+        held.push_back(key_event('1', L'!', false));
+        type(held);
+        for (const std::string& key : c.then) EXPECT_EQ(console.poll_key(), key);
+        EXPECT_EQ(console.poll_key(), "");
+    }
+}
+
 // A shell may leave the console sending keys as terminal sequences, where
 // a function key would arrive as Esc, '[', digits and '~': the digits would
 // be option commands. The back end reads key events, and gives the mode back.
