@@ -18,10 +18,8 @@ class Platform {
     virtual TextConsole& console() = 0;
     virtual SysCalls& files() = 0;
     // Paints the last changes and gives the console back as it was found,
-    // leaving what the program showed in place; on POSIX the program then
-    // dies of the signal that asked it to end, if one did. Runs once.
-    // Should the program end without it, the console's own destructor
-    // still gives the console back.
+    // what the program showed left in place. Runs once; the console's own
+    // destructor gives it back should the program end without it.
     virtual void finish() = 0;
 };
 

@@ -8,13 +8,9 @@
 
 namespace configqx {
 
-// What every console has in common, on the in-memory screen model: the
-// write rules, the key wait and the poll, and the paste rule. The test
-// console and the console of each system build on it, so the program sees
-// the same rules in tests, on a terminal, in a Windows console and on DOS.
-// A system's console supplies only its primitives: read_key below (which
-// paints the changes and places the cursor first), the tone, the start-up
-// request and giving itself back.
+// What every console shares, on the in-memory screen model: the write rules,
+// the key wait, the poll and the paste rule, the same in tests and on every
+// system. A system's console adds read_key, the tone and start_up.
 class ModelConsole : public TextConsole {
   public:
     void move_cursor(int row, int col) override { model_.move_cursor(row, col); }
@@ -43,11 +39,9 @@ class ModelConsole : public TextConsole {
     static constexpr int kPollWaitMs = 50;
     static constexpr int kWaitForEver = -1;
 
-    // Paints what changed since the last paint, with the cursor at the
-    // model's cursor, shown or hidden as asked, then waits for one key text
-    // (as poll_key gives them, or keyboard::kPasteStart or keyboard::kPasteEnd) for at
-    // most `timeout_ms` (kWaitForEver: until one comes). Nothing when the
-    // time ran out first.
+    // Paints the changes, the cursor at the model's, shown or hidden, then
+    // waits up to `timeout_ms` for a key text or a paste mark; nothing when
+    // the time ran out.
     virtual std::optional<std::string> read_key(Cursor cursor, int timeout_ms) = 0;
 
     ScreenModel model_;

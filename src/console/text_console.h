@@ -50,11 +50,9 @@ struct ConsoleError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Thrown out of a key wait when a signal (on Windows: Ctrl-C, Ctrl-Break or
-// the closing window) asks the program to end; the program then gives the
-// console back and ends by it, writing nothing more: on POSIX it dies of
-// the signal (a shell shows 128 + signal), elsewhere it exits with
-// 128 + signal.
+// Thrown out of a key wait when a signal (on Windows Ctrl-C, Ctrl-Break or
+// closing the window) asks the program to end: it gives the console back
+// and ends by the signal (a status of 128 + signal), writing nothing more.
 struct Interrupted {
     int signal;
 };
