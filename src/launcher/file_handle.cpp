@@ -4,12 +4,16 @@
 
 namespace configqx {
 
-bool write_all_at(SysCalls& sys, int handle, std::string_view data) {
+bool write_all_at(SysCalls& sys, int handle, std::string_view data, ShortWrites short_writes) {
     std::uint64_t offset = 0;
     while (!data.empty()) {
         auto n =
             retry_on_eintr([&] { return sys.write_at(handle, offset, data.data(), data.size()); });
         if (n < 0) return false;
+        if (static_cast<std::size_t>(n) < data.size() && short_writes == ShortWrites::kFullDisk) {
+            errno = ENOSPC;
+            return false;
+        }
         if (n == 0) {
             errno = EIO;
             return false;

@@ -49,8 +49,15 @@ class Handle {
     int handle_;
 };
 
+// What a write that takes fewer bytes than asked means.
+enum class ShortWrites {
+    kFullDisk,  // no room for the rest (ENOSPC), as DOS reports a full disk
+    kGoOn,      // the rest is written after it: bytes going back where they were
+};
+
 // Writes all of `data` from the start of the file; false with errno set.
-bool write_all_at(SysCalls& sys, int handle, std::string_view data);
+bool write_all_at(SysCalls& sys, int handle, std::string_view data,
+                  ShortWrites short_writes = ShortWrites::kFullDisk);
 
 // Reads up to `count` bytes from where the handle stands, fewer at the end
 // of the file; false with errno set.

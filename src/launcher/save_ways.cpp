@@ -1,5 +1,6 @@
 #include "launcher/save_ways.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "launcher/dos_names.h"
@@ -12,13 +13,53 @@ namespace {
 constexpr std::uint32_t kNewFilePermissions = 0666;  // less the user's mask
 constexpr std::int64_t kLeftoverAge = 5 * 60;        // seconds
 
+// How much of the old file a save keeps, to put back where the drive did
+// not keep the new line; the old line is in it. The DOS build, whose data
+// shares one 64 KB segment, keeps less.
+#if CONFIGQX_DOS_FILE_SYSTEM
+constexpr std::uint64_t kKeptBytes = 512;
+#else
+constexpr std::uint64_t kKeptBytes = 64 * 1024;
+#endif
+
+// Why a save fails whose line the drive did not keep, as a read through a
+// handle of its own showed.
+constexpr const char* kNotKept = "The drive did not keep what was written";
+
+// Whether `name` in `folder` holds `bytes`, read through a new handle, so
+// that the drive is asked again rather than the writer's buffers (a DOSBox
+// folder mount on a full host disk, or a FUSE driver, reports a write done
+// that the disk refused). With `whole`, nothing may follow them.
+bool read_back(SysCalls& sys, int folder, const std::string& name, std::string_view bytes,
+               bool whole, Report& report) {
+    Handle reading(sys,
+                   retry_on_eintr([&] { return sys.open(folder, name, OpenPurpose::kRead, 0); }));
+    if (!reading.valid()) return report.from_errno();
+    std::string held;
+    // One byte more shows a file that is longer.
+    if (!read_start(sys, reading.get(), bytes.size() + (whole ? 1 : 0), held)) {
+        return report.from_errno();
+    }
+    return held == bytes || report.cause(kNotKept);
+}
+
+bool read_back(SysCalls& sys, int folder, const std::string& name, std::string_view line,
+               Report& report) {
+    return read_back(sys, folder, name, line, true, report);
+}
+
 // Syncs the open folder `folder`, so that a rename in it lasts.
-bool sync_directory(SysCalls& sys, Handle& folder, Report& report) {
+bool sync_folder(SysCalls& sys, const Handle& folder, Report& report) {
     // Some file systems cannot sync a directory; that is no failure.
     if (retry_on_eintr([&] { return sys.sync(folder.get()); }) != 0 && errno != EINVAL) {
         return report.from_errno();
     }
-    return folder.close() || report.from_errno();
+    return true;
+}
+
+// Syncs the open folder `folder` and closes it.
+bool sync_directory(SysCalls& sys, Handle& folder, Report& report) {
+    return sync_folder(sys, folder, report) && (folder.close() || report.from_errno());
 }
 
 // No room for a second copy of the file (a full disk or quota): the write
@@ -130,16 +171,17 @@ bool read_old_start(SysCalls& sys, const Place& place, const FileStatus& file, s
 
 }  // namespace
 
-Replace replace_atomically(SysCalls& sys, const Place& place, std::string_view line,
-                           Report& report) {
+namespace {
+
+// Puts `content` under the place's name: a temporary file, given the old
+// file's owner, group and permission bits, written, synced, read back and
+// renamed over it; then the folder `folder` is synced. `first` for the
+// save's own line, whose temporary file also clears away those of killed
+// saves.
+Replace put_by_rename(SysCalls& sys, const Place& place, Handle& folder, std::string_view content,
+                      bool first, Report& report) {
     const std::optional<FileStatus>& old = place.status;
     const std::uint32_t wanted = old ? old->permissions : kNewFilePermissions;
-    // Opened first, as the very folder the walk reached: where it cannot be
-    // read to sync it, nothing is changed.
-    Handle folder(sys, retry_on_eintr([&] {
-                      return sys.open(place.folder.get(), ".", OpenPurpose::kFolderToSync, 0);
-                  }));
-    if (!folder.valid()) return refused(old, report);
     TemporaryFile temp(sys, place.folder.get());
     if (!temp.create(wanted & 0777)) {
         if (old && no_room(errno)) return Replace::kImpossible;
@@ -152,7 +194,9 @@ Replace replace_atomically(SysCalls& sys, const Place& place, std::string_view l
         return Replace::kFailed;
     }
     // Never through a link: that may lead into a folder others share.
-    if (!place.through_link) remove_leftovers(sys, place.folder.get(), temp.name(), made);
+    if (first && !place.through_link) {
+        remove_leftovers(sys, place.folder.get(), temp.name(), made);
+    }
     if (old && (made.owner != old->owner || made.group != old->group) &&
         retry_on_eintr([&] { return sys.set_owner(handle, old->owner, old->group); }) != 0) {
         return Replace::kImpossible;
@@ -173,12 +217,45 @@ Replace replace_atomically(SysCalls& sys, const Place& place, std::string_view l
         return Replace::kFailed;
     };
     // A FUSE FAT driver refuses a write on a full volume with EPERM.
-    if (!write_all_at(sys, handle, line)) return stopped(no_room(errno) || errno == EPERM);
-    if (retry_on_eintr([&] { return sys.sync(handle); }) != 0 || !temp.handle().close() ||
-        !temp.rename_to(place.name)) {
+    if (!write_all_at(sys, handle, content)) return stopped(no_room(errno) || errno == EPERM);
+    if (retry_on_eintr([&] { return sys.sync(handle); }) != 0 || !temp.handle().close()) {
         return stopped(no_room(errno));
     }
-    return sync_directory(sys, folder, report) ? Replace::kDone : Replace::kFailed;
+    if (!read_back(sys, place.folder.get(), temp.name(), content, report)) return Replace::kFailed;
+    if (!temp.rename_to(place.name)) return stopped(no_room(errno));
+    return sync_folder(sys, folder, report) ? Replace::kDone : Replace::kFailed;
+}
+
+}  // namespace
+
+Replace replace_atomically(SysCalls& sys, const Place& place, std::string_view line,
+                           Report& report) {
+    const std::optional<FileStatus>& old = place.status;
+    // Opened first, as the very folder the walk reached: where it cannot be
+    // read to sync it, nothing is changed.
+    Handle folder(sys, retry_on_eintr([&] {
+                      return sys.open(place.folder.get(), ".", OpenPurpose::kFolderToSync, 0);
+                  }));
+    if (!folder.valid()) return refused(old, report);
+    std::string kept;
+    if (old && !read_old_start(sys, place, *old, std::min(old->size, kKeptBytes), kept, report)) {
+        return Replace::kFailed;
+    }
+    const Replace done = put_by_rename(sys, place, folder, line, true, report);
+    if (done != Replace::kDone) return done;
+    if (read_back(sys, place.folder.get(), place.name, line, report)) {
+        return folder.close() || report.from_errno() ? Replace::kDone : Replace::kFailed;
+    }
+    // The drive did not keep the line under the file's name: the old bytes
+    // go back the same way, or a new file goes again.
+    if (old) {
+        if (put_by_rename(sys, place, folder, kept, false, report) == Replace::kDone) {
+            read_back(sys, place.folder.get(), place.name, kept, kept.size() == old->size, report);
+        }
+    } else if (sys.remove(place.folder.get(), place.name) == 0) {
+        sync_folder(sys, folder, report);
+    }
+    return Replace::kFailed;
 }
 
 bool write_in_place(SysCalls& sys, const Place& place, std::string_view line, Report& report) {
@@ -193,49 +270,53 @@ bool write_in_place(SysCalls& sys, const Place& place, std::string_view line, Re
     }
     if (st.kind != FileKind::kRegular) return report.not_a_regular_file(st.kind);
     std::string old;
-    if (!read_old_start(sys, place, st, line.size(), old, report)) return false;
-    // Cut only what is longer than the line, and give back only what it
-    // added: a FUSE FAT driver refuses a truncate that does not shorten.
-    const bool cut = st.size > line.size();
-    const bool grew = line.size() > st.size;
-    if (!write_all_at(sys, handle.get(), line) ||
-        (cut && retry_on_eintr([&] { return sys.truncate(handle.get(), line.size()); }) != 0)) {
-        report.from_errno();
-        // Put back what the line covered: the file then holds what it held.
-        write_all_at(sys, handle.get(), old);
-        if (grew) retry_on_eintr([&] { return sys.truncate(handle.get(), st.size); });
-        return false;
+    if (!read_old_start(sys, place, st, std::min(st.size, kKeptBytes), old, report)) return false;
+    // Cut only what is longer than the line: a FUSE FAT driver refuses a
+    // truncate that does not shorten.
+    bool written = write_all_at(sys, handle.get(), line);
+    bool cut = false;
+    if (written && st.size > line.size()) {
+        cut = retry_on_eintr([&] { return sys.truncate(handle.get(), line.size()); }) == 0;
+        written = cut;
     }
-    if (retry_on_eintr([&] { return sys.sync(handle.get()); }) != 0) return report.from_errno();
-    return handle.close() || report.from_errno();
+    if (written) {
+        // A failed sync or close leaves the new line, which may not last:
+        // a failure. Closed before the read back, since some drives (a
+        // DOSBox folder mount) hand a write to the disk only then.
+        if (retry_on_eintr([&] { return sys.sync(handle.get()); }) != 0 || !handle.close()) {
+            return report.from_errno();
+        }
+        if (read_back(sys, place.folder.get(), place.name, line, report)) return true;
+        // Opened again for the put-back: the very file, or nothing is done.
+        handle.reset(retry_on_eintr([&] {
+            return sys.open(place.folder.get(), place.name, OpenPurpose::kWriteInPlace, 0);
+        }));
+        FileStatus again;
+        if (!handle.valid() ||
+            retry_on_eintr([&] { return sys.status(handle.get(), again); }) != 0 ||
+            again.volume != st.volume || again.file_number != st.file_number) {
+            return false;
+        }
+    } else {
+        report.from_errno();
+    }
+    // Put back what the line covered, and the old length: the file then
+    // holds what it held (its first kKeptBytes, where it was cut and longer).
+    write_all_at(sys, handle.get(), old, ShortWrites::kGoOn);
+    const std::uint64_t length = cut ? old.size() : st.size;
+    FileStatus now;
+    if (retry_on_eintr([&] { return sys.status(handle.get(), now); }) == 0 && now.size != length) {
+        retry_on_eintr([&] { return sys.truncate(handle.get(), length); });
+    }
+    retry_on_eintr([&] { return sys.sync(handle.get()); });
+    handle.close();
+    read_back(sys, place.folder.get(), place.name, old, length == old.size(), report);
+    return false;
 }
 
 }  // namespace configqx
 
 namespace configqx {
-
-namespace {
-
-// Why a save fails whose line the drive did not keep, as a read through a
-// handle of its own showed.
-constexpr const char* kNotKept = "The drive did not keep what was written";
-
-// Whether `name` in `folder` holds exactly `line`, read through a new
-// handle, so that the drive is asked again rather than the writer's
-// buffers (a DOSBox folder mount on a full host disk reports a write done
-// that the host refused).
-bool read_back(SysCalls& sys, int folder, const std::string& name, std::string_view line,
-               Report& report) {
-    Handle reading(sys,
-                   retry_on_eintr([&] { return sys.open(folder, name, OpenPurpose::kRead, 0); }));
-    if (!reading.valid()) return report.from_errno();
-    std::string held;
-    // One byte more than the line shows a file that is longer.
-    if (!read_start(sys, reading.get(), line.size() + 1, held)) return report.from_errno();
-    return held == line || report.cause(kNotKept);
-}
-
-}  // namespace
 
 bool replace_by_backup(SysCalls& sys, const Place& place, std::string_view line, Report& report) {
     const int at = place.folder.get();

@@ -12,8 +12,14 @@ namespace configqx {
 
 // The ways a save writes its line, each at a place the link walk
 // reached, in that place's open folder. All leave the file holding its old
-// line or the new one complete. A failed save leaves no temporary file
-// behind; one a killed save left is removed by a later save there.
+// line or the new one complete. Each reads what it wrote back through a
+// handle of its own, before and after the file has it under its name, and
+// succeeds only when the file holds exactly the new line; else the old
+// bytes (the whole old file, or its first 64 KB where it is longer) are
+// put back and read back too, and the cause says the drive did not keep
+// what was written. A write that takes fewer bytes than asked is a full
+// disk. A failed save leaves no temporary file behind; one a killed save
+// left is removed by a later save there.
 
 enum class Replace { kDone, kFailed, kImpossible };
 
@@ -30,9 +36,10 @@ Replace replace_atomically(SysCalls& sys, const Place& place, std::string_view l
                            Report& report);
 
 // The write in place of the place's regular file, which keeps its owner,
-// group, permission bits and every name it has: the line over the start of
-// the file, cut to its length and synced. Should the write fail part-way,
-// the old bytes are put back.
+// group, permission bits, attributes and every name it has: the line over
+// the start of the file, cut to its length where the file is longer, and
+// synced. Should the write fail part-way, the old bytes are put back and
+// the file given its old length (never cut to the length it has).
 bool write_in_place(SysCalls& sys, const Place& place, std::string_view line, Report& report);
 
 // The replace where a rename cannot put one file in place of another (DOS):

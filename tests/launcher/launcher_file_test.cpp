@@ -21,6 +21,7 @@ namespace {
 
 using testing::Call;
 using testing::FaultySysCalls;
+using testing::Lie;
 using testing::TempDirectory;
 
 using testing::all_set;
@@ -505,10 +506,11 @@ TEST(LauncherSave, EveryFailingStepLeavesTheOldFileAndNoTemporaryFile) {
         {Call::kOpen, 1, EIO, false},    // the current folder
         {Call::kOpen, 2, EACCES, true},  // the folder may not be read: written in place
         {Call::kOpen, 2, EPERM, true},
-        {Call::kOpen, 3, EACCES, true},  // the folder takes no new file: likewise
-        {Call::kOpen, 3, EPERM, true},
-        {Call::kOpen, 3, ENOSPC, true},  // no room for the temporary file: likewise
-        {Call::kOpen, 3, EROFS, false},
+        {Call::kOpen, 3, EIO, false},    // the old bytes, kept to put back
+        {Call::kOpen, 4, EACCES, true},  // the folder takes no new file: likewise
+        {Call::kOpen, 4, EPERM, true},
+        {Call::kOpen, 4, ENOSPC, true},  // no room for the temporary file: likewise
+        {Call::kOpen, 4, EROFS, false},
         {Call::kWriteAt, 1, ENOSPC, true},  // no room to write it: likewise
         {Call::kWriteAt, 1, EDQUOT, true},
         {Call::kWriteAt, 1, EIO, false},
@@ -517,7 +519,7 @@ TEST(LauncherSave, EveryFailingStepLeavesTheOldFileAndNoTemporaryFile) {
         {Call::kSetPermissions, 1, EOPNOTSUPP, true},
         {Call::kSetPermissions, 1, EIO, false},
         {Call::kSync, 1, EIO, false},
-        {Call::kClose, 1, EIO, false},
+        {Call::kClose, 2, EIO, false},  // the temporary file's
         {Call::kRename, 1, EIO, false},
         {Call::kRename, 1, EROFS, false},
     };
@@ -593,21 +595,39 @@ TEST(LauncherSave, EachCallOfEachWayFailingInTurn) {
              // Where it cannot be told whether the file has more than its
              // bits, it is written in place.
              {Call::kHasExtraAttributes, Holds::kNewSaved},
-             // The folder, to sync it later, and the temporary file; a folder
-             // that refuses either takes the write in place.
+             // The folder, to sync it later; a folder that refuses it takes
+             // the write in place.
              {Call::kOpen, Holds::kOld, {EACCES}},
-             // No room for the temporary file, or for its line: likewise.
+             // The old bytes, kept to put back, through a handle of their
+             // own, which is that of the same file.
+             {Call::kOpen, Holds::kOld},
+             {Call::kStatus, Holds::kOld},
+             {Call::kRead, Holds::kOld},
+             {Call::kClose, Holds::kNewSaved},  // done with: its close is no step
+             // The temporary file; no room for it, or for its line, takes
+             // the write in place too.
              {Call::kOpen, Holds::kOld, {EACCES, ENOSPC}},
              {Call::kStatus, Holds::kOld},
              {Call::kListDirectory, Holds::kNewSaved},  // leftovers: best effort
              {Call::kWriteAt, Holds::kOld, {ENOSPC}},
              {Call::kSync, Holds::kOld, {ENOSPC}},
              {Call::kClose, Holds::kOld, {ENOSPC}},
+             // Its line read back through a handle of its own.
+             {Call::kOpen, Holds::kOld},
+             {Call::kRead, Holds::kOld},
+             {Call::kRead, Holds::kOld},
+             {Call::kClose, Holds::kNewSaved},
              {Call::kRename, Holds::kOld, {ENOSPC}},
              {Call::kSync, Holds::kNewButFailed},  // the folder
-             {Call::kClose, Holds::kNewButFailed},
-             {Call::kClose, Holds::kNewSaved},  // the walk's folder, no longer used
-             {Call::kClose, Holds::kNewSaved},  // the lock's
+             // The line read back under the file's name: where that fails,
+             // the old bytes go back the same way.
+             {Call::kOpen, Holds::kOld},
+             {Call::kRead, Holds::kOld},
+             {Call::kRead, Holds::kOld},
+             {Call::kClose, Holds::kNewSaved},
+             {Call::kClose, Holds::kNewButFailed},  // the folder
+             {Call::kClose, Holds::kNewSaved},      // the walk's folder, no longer used
+             {Call::kClose, Holds::kNewSaved},      // the lock's
          }},
         {"atomic creation",
          no_file,
@@ -625,8 +645,17 @@ TEST(LauncherSave, EachCallOfEachWayFailingInTurn) {
              {Call::kWriteAt, Holds::kOld},
              {Call::kSync, Holds::kOld},
              {Call::kClose, Holds::kOld},
+             {Call::kOpen, Holds::kOld},
+             {Call::kRead, Holds::kOld},
+             {Call::kRead, Holds::kOld},
+             {Call::kClose, Holds::kNewSaved},
              {Call::kRename, Holds::kOld},
              {Call::kSync, Holds::kNewButFailed},
+             // Where the line cannot be read back, the new file goes again.
+             {Call::kOpen, Holds::kOld},
+             {Call::kRead, Holds::kOld},
+             {Call::kRead, Holds::kOld},
+             {Call::kClose, Holds::kNewSaved},
              {Call::kClose, Holds::kNewButFailed},
              {Call::kClose, Holds::kNewSaved},
              {Call::kClose, Holds::kNewSaved},
@@ -648,12 +677,18 @@ TEST(LauncherSave, EachCallOfEachWayFailingInTurn) {
              {Call::kOpen, Holds::kOld},
              {Call::kStatus, Holds::kOld},
              {Call::kRead, Holds::kOld},
-             {Call::kRead, Holds::kOld},
-             {Call::kClose, Holds::kNewSaved},  // done with: its close is no step
-             // No truncate: the old file is shorter than the line.
+             {Call::kClose, Holds::kNewSaved},
+             // The line over them; the file, shorter than the line, is not
+             // cut. Should the write fail, the old bytes go back.
              {Call::kWriteAt, Holds::kOld},
              {Call::kSync, Holds::kNewButFailed},
              {Call::kClose, Holds::kNewButFailed},
+             // The line read back through a handle of its own; where that
+             // fails, the old bytes go back too.
+             {Call::kOpen, Holds::kOld},
+             {Call::kRead, Holds::kOld},
+             {Call::kRead, Holds::kOld},
+             {Call::kClose, Holds::kNewSaved},
              {Call::kClose, Holds::kNewSaved},
              {Call::kClose, Holds::kNewSaved},
          }},
@@ -754,37 +789,154 @@ TEST(LauncherSave, AWriteInPlaceWhoseOldBytesComeFromAnotherFileWritesNothing) {
     EXPECT_EQ(dir.read("VICTIM.BAT"), "precious\r\n");
 }
 
-TEST(LauncherSave, AWriteInPlaceThatFailsPartWayPutsTheOldBytesBack) {
-    for (const char* old : {"qx-terr a\r\n", "qx-terr 2ep\r\nREM a longer second line\r\n"}) {
-        for (Call call : {Call::kWriteAt, Call::kTruncate}) {
-            SCOPED_TRACE(std::string(old) + testing::call_name(call));
-            // A file shorter than the line is not cut: no truncate to fail.
-            if (call == Call::kTruncate && std::strlen(old) < std::strlen(kNewLine)) continue;
-            TempDirectory dir;
-            dir.write("QXS.BAT", old);
-            ASSERT_EQ(::link("QXS.BAT", "OTHER.BAT"), 0);
-            FaultySysCalls sys;
-            sys.limit_writes(5);
-            sys.fail(call, call == Call::kWriteAt ? 2 : 1, EIO);  // after 5 bytes of the line
-            EXPECT_FALSE(save_launcher(all_set(), sys));
-            EXPECT_EQ(dir.read("QXS.BAT"), old);
-            EXPECT_EQ(dir.read("OTHER.BAT"), old);
-        }
+// The ways a save meets, each set up in a fresh folder.
+struct Start {
+    const char* name;
+    const char* old;   // nullptr: no file
+    bool second_name;  // a hard link, so the write in place
+};
+constexpr const char* kLongOld = "qx-terr 2ep\r\nREM a second line, longer than the new one\r\n";
+constexpr Start kStarts[] = {
+    {"new file", nullptr, false},
+    {"replace", kOldLine, false},
+    {"in place", kOldLine, true},
+    {"in place, cut", kLongOld, true},
+};
+
+void set_up(TempDirectory& dir, const Start& start) {
+    if (!start.old) return;
+    dir.write("QXS.BAT", start.old);
+    if (start.second_name) {
+        ASSERT_EQ(::link("QXS.BAT", "OTHER.BAT"), 0);
     }
 }
 
-TEST(LauncherSave, InterruptedCallsAndShortWritesAreCompleted) {
+// The file as the save found it: its old bytes or, absent, nothing.
+void expect_as_before(TempDirectory& dir, const Start& start, const std::string& names) {
+    EXPECT_EQ(dir.exists("QXS.BAT"), start.old != nullptr);
+    if (start.old) {
+        EXPECT_EQ(dir.read("QXS.BAT"), start.old);
+    }
+    if (start.second_name) {
+        EXPECT_EQ(dir.read("OTHER.BAT"), start.old);
+    }
+    EXPECT_EQ(dir.listing(), names);
+}
+
+// A write that takes fewer bytes than asked means no room for the rest, as
+// DOS reports a full disk: the save fails, and what the short write
+// changed goes back.
+TEST(LauncherSave, AShortWriteIsAFullDisk) {
+    for (const Start& start : kStarts) {
+        SCOPED_TRACE(start.name);
+        TempDirectory dir;
+        set_up(dir, start);
+        const std::string names = dir.listing();
+        FaultySysCalls sys;
+        sys.limit_writes(5);
+        FileFailure why;
+        EXPECT_FALSE(save_launcher(all_set(), sys, &why));
+        EXPECT_EQ(why.cause, std::strerror(ENOSPC));
+        expect_as_before(dir, start, names);
+    }
+}
+
+TEST(LauncherSave, InterruptedCallsAreMadeAgain) {
     for (Call call : {Call::kOpen, Call::kWriteAt, Call::kSync, Call::kLinkStatus,
-                      Call::kListDirectory, Call::kRename, Call::kStatus}) {
+                      Call::kListDirectory, Call::kRename, Call::kStatus, Call::kRead}) {
         SCOPED_TRACE(testing::call_name(call));
         TempDirectory dir;
         FaultySysCalls sys;
         sys.fail(call, 1, EINTR, 2);
-        sys.limit_writes(3);
         ASSERT_TRUE(save_launcher(all_set(), sys));
         EXPECT_EQ(sys.failed(), call);
         EXPECT_EQ(dir.read("QXS.BAT"), kNewLine);
         EXPECT_EQ(dir.listing(), "QXS.BAT");
+    }
+}
+
+// A drive that says a write took every byte while it kept none, half, or
+// put them three bytes on: once, at each write of each way, or at every
+// write from there on, so that the put-back is lost too. "Saved" comes only
+// with the new line read back from the file; where one write lied, the file
+// holds its old bytes or the new line; where a put-back was lost too, the
+// cause says the drive did not keep what was written.
+TEST(LauncherSave, ADriveThatLiesAboutWritesNeverGetsASavedThatIsNot) {
+    const Lie lies[] = {Lie::kStoresNothing, Lie::kStoresPart, Lie::kStoresElsewhere};
+    int lies_met = 0;
+    for (const Start& start : kStarts) {
+        for (const Lie lie : lies) {
+            for (int nth = 1; nth <= 4; ++nth) {
+                for (const int times : {1, 100}) {
+                    SCOPED_TRACE(std::string(start.name) + ", lie " +
+                                 std::to_string(static_cast<int>(lie)) + " at write " +
+                                 std::to_string(nth) + (times > 1 ? " and on" : ""));
+                    TempDirectory dir;
+                    set_up(dir, start);
+                    const std::string names = dir.listing();
+                    FaultySysCalls sys;
+                    sys.lie_about_writes(lie, nth, times);
+                    FileFailure why;
+                    const bool saved = save_launcher(all_set(), sys, &why);
+                    if (sys.count(Call::kWriteAt) < nth) {
+                        EXPECT_TRUE(saved);  // no write lied
+                        continue;
+                    }
+                    ++lies_met;
+                    const std::string now = dir.read("QXS.BAT");
+                    if (saved) {
+                        EXPECT_EQ(now, kNewLine);
+                    } else {
+                        EXPECT_FALSE(why.cause.empty());
+                    }
+                    if (start.second_name) {
+                        EXPECT_EQ(dir.read("OTHER.BAT"), now);
+                    }
+                    const bool as_before = start.old ? now == start.old : !dir.exists("QXS.BAT");
+                    if (times == 1) {
+                        EXPECT_TRUE(as_before || now == kNewLine) << now;
+                        if (as_before) {
+                            EXPECT_EQ(dir.listing(), names);
+                        } else {
+                            EXPECT_EQ(dir.listing(), start.old ? names : "QXS.BAT");
+                        }
+                    } else if (!as_before && now != kNewLine) {
+                        EXPECT_EQ(why.cause, "The drive did not keep what was written");
+                    }
+                }
+            }
+        }
+    }
+    // At least the first write of every way lied, once and from there on.
+    EXPECT_GE(lies_met, static_cast<int>(std::size(kStarts) * std::size(lies) * 2));
+}
+
+// A truncate refused (as a FUSE FAT driver refuses one on a full volume,
+// with EPERM): the old bytes go back; a file as long as the line, or
+// shorter, is not cut at all, so that a driver refusing every truncate
+// still takes the line.
+TEST(LauncherSave, ATruncateRefusedPutsTheOldBytesBackAndNoFileIsCutToItsOwnLength) {
+    {
+        TempDirectory dir;
+        set_up(dir, kStarts[3]);
+        const std::string names = dir.listing();
+        FaultySysCalls sys;
+        sys.fail(Call::kTruncate, 1, EPERM, 100);
+        FileFailure why;
+        EXPECT_FALSE(save_launcher(all_set(), sys, &why));
+        EXPECT_EQ(why.cause, std::strerror(EPERM));
+        expect_as_before(dir, kStarts[3], names);
+    }
+    for (const char* old : {"qx-terr 2ep9zde\r\n", "qx-terr\r\n"}) {
+        SCOPED_TRACE(old);
+        TempDirectory dir;
+        dir.write("QXS.BAT", old);
+        ASSERT_EQ(::link("QXS.BAT", "OTHER.BAT"), 0);
+        FaultySysCalls sys;
+        sys.fail(Call::kTruncate, 1, EPERM, 100);
+        EXPECT_TRUE(save_launcher(all_set(), sys));
+        EXPECT_EQ(sys.count(Call::kTruncate), 0);
+        EXPECT_EQ(dir.read("OTHER.BAT"), kNewLine);
     }
 }
 

@@ -136,8 +136,9 @@ TEST(TemporaryFile, ANameThatIsTakenIsNeverWrittenNorFollowedAndAnotherIsTried) 
         if (!c.link) {
             EXPECT_EQ(dir.read("~CQ00000.TMP"), "someone's\r\n");
         }
-        // The folder, the current one to sync, then the two names tried.
-        EXPECT_EQ(sys.count(Call::kOpen), 4);
+        // The folder, the current one to sync, the old bytes kept, then the
+        // two names tried, and the reads back of the line under each name.
+        EXPECT_EQ(sys.count(Call::kOpen), 7);
     }
 }
 

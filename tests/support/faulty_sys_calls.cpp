@@ -56,6 +56,19 @@ std::ptrdiff_t FaultySysCalls::read(int handle, void* buf, std::size_t count) {
 std::ptrdiff_t FaultySysCalls::write_at(int handle, std::uint64_t offset, const void* buf,
                                         std::size_t count) {
     if (should_fail(Call::kWriteAt)) return -1;
+    const int n = counts_[Call::kWriteAt];
+    if (lie_ && n >= lie_->nth && n < lie_->nth + lie_->times) {
+        const auto told = static_cast<std::ptrdiff_t>(count);
+        switch (lie_->lie) {
+            case Lie::kStoresNothing: return told;
+            case Lie::kStoresPart:
+                if (PosixSysCalls::write_at(handle, offset, buf, count / 2) < 0) return -1;
+                return told;
+            case Lie::kStoresElsewhere:
+                if (PosixSysCalls::write_at(handle, offset + 3, buf, count) < 0) return -1;
+                return told;
+        }
+    }
     if (write_limit_ > 0) count = std::min(count, write_limit_);
     return PosixSysCalls::write_at(handle, offset, buf, count);
 }

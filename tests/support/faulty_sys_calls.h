@@ -32,6 +32,13 @@ enum class Call {
 
 const char* call_name(Call call);
 
+// How a write that says it took every byte lies.
+enum class Lie {
+    kStoresNothing,
+    kStoresPart,       // the first half
+    kStoresElsewhere,  // three bytes further on
+};
+
 // The real calls, except that chosen ones fail with a chosen errno.
 class FaultySysCalls : public PosixSysCalls {
   public:
@@ -53,6 +60,9 @@ class FaultySysCalls : public PosixSysCalls {
     }
     // Every write takes at most `bytes` bytes.
     void limit_writes(std::size_t bytes) { write_limit_ = bytes; }
+    // The nth write (from 1) and the `times` - 1 after it report every byte
+    // written but do as `lie` says.
+    void lie_about_writes(Lie lie, int nth, int times = 1) { lie_ = LieAt{lie, nth, times}; }
     // Every folder takes no new file, for these words.
     void refuse_new_files(std::string words) { no_new_file_ = std::move(words); }
     int count(Call which) const {
@@ -107,6 +117,12 @@ class FaultySysCalls : public PosixSysCalls {
     int any_error_ = 0;
     std::optional<Call> failed_;
     std::optional<std::string> no_new_file_;
+    struct LieAt {
+        Lie lie;
+        int nth;
+        int times;
+    };
+    std::optional<LieAt> lie_;
 };
 
 }  // namespace configqx::testing
