@@ -482,12 +482,16 @@ class DosRun:
         DOSBox-X's WebAssembly build runs on, so its driver waits for a file."""
         return "EXIT" if self.machine.name == "dosbox" else f"D:\\F"
 
+    def clear_line(self):
+        """A blank screen before each session (see clear.asm)."""
+        return "CLS" if self.machine.name == "dosbox" else "D:\\CLEAR.COM"
+
     def batch(self):
         lines = ["@ECHO OFF", f"ECHO.>D:\\{STARTED}"]
         for s in self.sessions:
             work = f"D:\\S{s.number}"
             program = s.program or "D:\\CONFIGQX.EXE"
-            lines += ["CLS", f"{s.drive}:", s.cd()]
+            lines += [self.clear_line(), f"{s.drive}:", s.cd()]
             if s.dos_version:
                 lines.append("VER SET %d %d" % s.dos_version)
             lines += s.setup
@@ -510,7 +514,7 @@ class DosRun:
             ending = list(self.finish_line()) + ["Enter"]
             with open(os.path.join(self.harness, "PROMPT", "AHEAD.BIN"), "wb") as f:
                 f.write(b"".join(key_word(k) for k in self.prompt_keys + ending))
-            lines += ["CLS", f"{s.drive}:", s.cd(), "D:\\KEYFEED.COM D:\\PROMPT"]
+            lines += [self.clear_line(), f"{s.drive}:", s.cd(), "D:\\KEYFEED.COM D:\\PROMPT"]
         return "\r\n".join(lines) + "\r\n"
 
     def config(self):
@@ -577,6 +581,7 @@ D:\\RUN.BAT
                 raise AssertionError(f"{PROGRAM} is missing: make dos builds it")
             shutil.copy(PROGRAM, os.path.join(self.harness, "CONFIGQX.EXE"))
         self.add_tool("keyfeed.asm", "KEYFEED.COM")
+        self.add_tool("clear.asm", "CLEAR.COM")
         if self.prompt_keys is not None:
             os.mkdir(os.path.join(self.harness, "PROMPT"))
         with open(os.path.join(self.harness, "RUN.BAT"), "w", newline="") as f:
@@ -642,7 +647,9 @@ D:\\RUN.BAT
             done = subprocess.run(command, capture_output=True, text=True, errors="replace",
                                   timeout=TIMEOUT + 30, cwd=os.path.dirname(DRIVER))
         except subprocess.TimeoutExpired:
-            return DRIVER_TIMED_OUT, "the DOSBox-X driver did not end\n"
+            # Stuck where its own timer cannot end it: nothing came back to
+            # say whether our program had begun, so it is not taken for a crash.
+            raise AssertionError(f"the DOSBox-X driver did not end within {TIMEOUT + 30:.0f} s")
         return done.returncode, done.stdout + done.stderr
 
     def report(self):

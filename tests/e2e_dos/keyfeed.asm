@@ -478,9 +478,20 @@ int16:
         cmp     ah, 10h
         je      .read
         cmp     ah, 01h
-        je      .peek
+        je      .peek_from
         cmp     ah, 11h
-        je      .peek
+        je      .peek_from
+        jmp     far [cs:old16]
+
+; A peek made by DOS itself, from ROM above A000h (DOSBox-X's DOS looks for
+; Ctrl-C before it writes to the console), is not the program asking for a
+; key: the BIOS answers it, and no screen is saved.
+.peek_from:
+        push    bp
+        mov     bp, sp
+        cmp     word [bp + 4], 0A000h   ; the caller's CS
+        pop     bp
+        jb      .peek
         jmp     far [cs:old16]
 
 .read:

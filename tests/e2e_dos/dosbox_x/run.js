@@ -51,17 +51,14 @@ function copyIn(FS, from, to) {
 // Emulator -> host: the host's copy is replaced by what DOS left.
 function copyOut(FS, from, to) {
     fs.rmSync(to, { recursive: true, force: true });
+    if (!FS.isDir(FS.stat(from).mode)) {
+        fs.writeFileSync(to, FS.readFile(from));
+        return;
+    }
     fs.mkdirSync(to);
     for (const name of FS.readdir(from)) {
-        if (name === "." || name === "..") {
-            continue;
-        }
-        const source = from + "/" + name;
-        const target = path.join(to, name);
-        if (FS.isDir(FS.stat(source).mode)) {
-            copyOut(FS, source, target);
-        } else {
-            fs.writeFileSync(target, FS.readFile(source));
+        if (name !== "." && name !== "..") {
+            copyOut(FS, from + "/" + name, path.join(to, name));
         }
     }
 }
@@ -89,12 +86,17 @@ function end(status, why) {
     if (why) {
         console.error(why);
     }
-    if (core !== null) {
-        for (const name of fs.readdirSync(folder)) {
-            if (name !== "dosbox.conf" && exists(core.FS, HOME + "/" + name)) {
-                copyOut(core.FS, HOME + "/" + name, path.join(folder, name));
+    try {
+        if (core !== null) {
+            for (const name of fs.readdirSync(folder)) {
+                if (name !== "dosbox.conf" && exists(core.FS, HOME + "/" + name)) {
+                    copyOut(core.FS, HOME + "/" + name, path.join(folder, name));
+                }
             }
         }
+    } catch (e) {
+        console.error("the emulator's files could not be copied back: " + e);
+        status = EXIT_CRASHED;
     }
     process.exit(status);
 }
@@ -102,8 +104,13 @@ function end(status, why) {
 // An abort of the core (a RuntimeError of WebAssembly, an emscripten abort)
 // comes here: the run is over, and the caller tells a crash from a fault of
 // the program by what DOS had written before.
-process.on("uncaughtException", (e) => end(EXIT_CRASHED, "emulator crashed: " + (e && e.stack || e)));
-process.on("unhandledRejection", (e) => end(EXIT_CRASHED, "emulator crashed: " + (e && e.stack || e)));
+function crash(e) {
+    // The first lines of the trace: the rest quotes the core's whole script.
+    const trace = String(e && e.stack || e).split("\n").slice(0, 6).map((line) => line.slice(0, 200));
+    end(EXIT_CRASHED, "emulator crashed: " + trace.join("\n"));
+}
+process.on("uncaughtException", crash);
+process.on("unhandledRejection", crash);
 
 // The core exists once the core is loaded, before DOSBox-X reads its
 // configuration: the files go in then, so that the mounts find them.
@@ -140,4 +147,4 @@ emulators.dosboxXNode({ dosboxConf: conf, jsdosConf: { version: emulators.versio
             }
         }, 20);
     })
-    .catch((e) => end(EXIT_CRASHED, "emulator crashed before it started: " + (e && e.stack || e)));
+    .catch(crash);
