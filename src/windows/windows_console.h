@@ -60,6 +60,9 @@ class WindowsConsole : public ModelConsole {
     // and gives back the console's modes, cursor and colours as they were.
     // Runs once; the destructor calls it too.
     void finish();
+    // The signal number of a control event that came while no key was
+    // awaited (during a save), or nothing.
+    std::optional<int> ending_signal() const { return control_.take(); }
 
   private:
     std::optional<std::string> read_key(Cursor cursor, int timeout_ms) override;

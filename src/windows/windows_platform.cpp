@@ -1,6 +1,7 @@
 #include <string>
 
 #include "console/text_console.h"
+#include "exit_status.h"
 #include "platform.h"
 #include "windows/windows_console.h"
 #include "windows/windows_errors.h"
@@ -14,6 +15,17 @@ namespace {
 class WindowsPlatform : public Platform {
   public:
     WindowsPlatform() : console_(GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE)) {}
+    // A control event that came during a save ends the program here, once
+    // the save is done, the console given back and the program's last words
+    // written: with 128 and its signal number, as on Unix.
+    ~WindowsPlatform() override {
+        console_.finish();
+        if (auto sig = console_.ending_signal()) {
+            ExitProcess(static_cast<UINT>(kSignalStatusBase + *sig));
+        }
+    }
+    WindowsPlatform(const WindowsPlatform&) = delete;
+    WindowsPlatform& operator=(const WindowsPlatform&) = delete;
     TextConsole& console() override { return console_; }
     SysCalls& files() override { return sys_; }
     void finish() override { console_.finish(); }

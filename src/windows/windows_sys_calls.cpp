@@ -9,6 +9,7 @@
 #include <cstring>
 #include <random>
 
+#include "windows/device_names.h"
 #include "windows/windows_errors.h"
 #include "windows/windows_paths.h"
 
@@ -25,10 +26,14 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 // The system error of the last call that failed, for its words; 0 when
 // the failure was named here, by an errno value alone.
 thread_local DWORD last_failure = 0;
+// The device a name given to the last call that failed stands for, if it
+// failed for that.
+thread_local std::string refused_device;
 
 // -1 with errno set from the system's last error.
 int failed() {
     last_failure = GetLastError();
+    refused_device.clear();
     errno = errno_of(last_failure);
     return -1;
 }
@@ -36,6 +41,7 @@ int failed() {
 // -1 with errno set to `error`, a failure found here and not by the system.
 int failed_with(int error) {
     last_failure = 0;
+    refused_device.clear();
     errno = error;
     return -1;
 }
@@ -116,6 +122,13 @@ WindowsSysCalls::Open* WindowsSysCalls::find(int handle) {
 }
 
 std::string WindowsSysCalls::path_in(int at, const std::string& name) {
+    // Known before any call: opened, such a name is the device itself (a
+    // serial port, a printer), never a file.
+    if (auto device = device_of_name(name)) {
+        failed_with(ENODEV);
+        refused_device = std::move(*device);
+        return {};
+    }
     if (at == kCurrentFolder) return name;
     Open* entry = find(at);
     if (entry == nullptr) return {};
@@ -383,6 +396,9 @@ std::uint32_t WindowsSysCalls::random_number() {
 }
 
 std::string WindowsSysCalls::failure_words(int error) {
+    if (error == ENODEV && !refused_device.empty()) {
+        return refused_device + " is a device, not a file";
+    }
     // The system's error when it gave this errno value, else the one that
     // stands for the failure the save code found itself.
     const DWORD system = last_failure != 0 && errno_of(last_failure) == error

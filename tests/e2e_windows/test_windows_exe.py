@@ -2,13 +2,15 @@
 console window: screen, keys, name entry, help, files and exit statuses."""
 
 import os
+import shutil
 import unittest
 
 from wine_session import WINDOWS_FOLDER, WineSession
 
 from tmux_session import parse_capture
 
-from fat_images import IN_CI, FuseFat
+from fat_images import IN_CI, FuseFat, KernelFat, dos_names, mounted_or_skip, mtools
+from test_fat_volume import command_tail, dos_run_tail
 
 from screen_checks import (SAVED, START_COLOURS, START_TEXT, assert_disk_error_screen,
                            assert_screen, no_command_keys, wait_for_help_page, with_value)
@@ -125,6 +127,33 @@ class Screen(unittest.TestCase):
             self.assertTrue(s.cursor_shown())
 
 
+# Wine flushes a file with fsync in the program's own process: held there
+# for a second, it keeps the save under way while Ctrl-C is typed. Only
+# that process (wine-run execs Wine, which runs the program in its place):
+# the console and the wineserver it starts go on as usual.
+SLOW_SAVE = ("strace", "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e",
+             "inject=fsync:delay_enter=1000000")
+
+
+class ControlKeysDuringASave(unittest.TestCase):
+    def test_ctrl_c_waits_for_the_save_then_ends_with_status_130(self):
+        if not shutil.which("strace"):
+            self.skipTest("strace is not installed (scripts/install-deps installs it)")
+        s = WineSession(runner=SLOW_SAVE)
+        s.write_file("QXS.BAT", b"qx-terr b\r\n")
+        with s:
+            s.wait_ready()
+            s.send("9", "S")  # the second once the first shows
+            s.wait_for(lambda x: any(n.startswith("~CQ") for n in os.listdir(x.dir)),
+                       what="the save under way")
+            s.send("C-c")
+            self.assertEqual(s.wait_for_exit(), 130)
+            self.assertEqual(s.text()[0].rstrip(),
+                             "Saved new configuration for QX-TERRAnov in QXS.BAT")
+            self.assertEqual(s.read_file("QXS.BAT"), b"qx-terr bz\r\n")
+            self.assertEqual(os.listdir(s.dir), ["QXS.BAT"])
+
+
 class Files(unittest.TestCase):
     def test_file_read_at_start_and_save_read_back_byte_for_byte(self):
         s = WineSession()
@@ -202,6 +231,21 @@ class Files(unittest.TestCase):
                                      "configqx: cannot read QXS.BAT: No line to read")
             self.assertEqual(s.cursor(), (26, 1))
 
+    # Windows opens COM1.BAT as the serial port COM1 (and NUL.BAT, CON.BAT...
+    # as their devices): the name is refused before anything is opened.
+    def test_a_device_name_is_a_disk_error_that_says_so(self):
+        s = WineSession(height=26)
+        with s:
+            s.wait_ready()
+            s.send("1")
+            s.wait_for_text(5, "████████")
+            s.send("C", "O", "M", "1", "Enter")
+            self.assertEqual(s.wait_for_exit(), 1)
+            self.assertIn("DISK ERROR", s.text()[22])
+            self.assertEqual(s.text()[24].rstrip(),
+                             "configqx: cannot read COM1.BAT: COM1 is a device, not a file")
+            self.assertEqual(os.listdir(s.dir), [])
+
     def test_read_only_file_is_a_disk_error_and_stays_as_it_is(self):
         s = WineSession(height=26)
         s.write_file("QXS.BAT", b"qx-terr b\r\n")
@@ -269,6 +313,34 @@ class WriteProtectedVolume(unittest.TestCase):
         with open(os.path.join(self.volume.dir, "QXS.BAT"), "rb") as f:
             self.assertEqual(f.read(), b"qx-terr b\r\n")
         self.assertEqual(os.listdir(self.volume.dir), ["QXS.BAT"])
+
+
+class KernelFatVolume(unittest.TestCase):
+    """A floppy image that the kernel's FAT driver mounts (through libguestfs),
+    as a USB stick or a loop mount is: what the .exe saves there, DOS finds."""
+
+    def test_saves_there_are_found_and_run_by_dos(self):
+        volume = KernelFat([("", 1440, None)])
+        mounted_or_skip(self, volume)
+        s = WineSession(height=26, cwd=volume.dir)
+        with s:
+            s.wait_ready()
+            s.send("6", "S")
+            self.assertEqual(s.wait_for_exit(), 0)
+        s = WineSession(height=26, cwd=volume.dir)
+        with s:
+            s.wait_ready()
+            self.assertEqual(s.text()[9][46:79], "EGA".ljust(33))
+            s.send("2", "9", "S")
+            self.assertEqual(s.wait_for_exit(), 0)
+            self.assertEqual(s.text()[0].rstrip(),
+                             "Saved new configuration for QX-TERRAnov in QXS.BAT")
+        self.assertEqual(os.listdir(volume.dir), ["QXS.BAT"])
+        volume.detach()
+        self.assertEqual(dos_names(volume.image()), [("QXS.BAT", "")])
+        line = mtools("mtype", "-i", volume.image(), "::QXS.BAT")
+        self.assertEqual(line, b"qx-terr 2ez\r\n")
+        self.assertEqual(dos_run_tail(self, volume.image()), command_tail(line))
 
 
 class CommandLine(unittest.TestCase):

@@ -36,8 +36,9 @@ class WineSession(Session):
     # Wine's console writes a black background as the terminal's default one.
     black_backgrounds = (40, 49)
 
-    def __init__(self, width=80, height=25, args="", cwd=None):
-        command = " ".join(shlex.quote(p) for p in (WINE_RUN, PREFIX, EXE)) + " " + args
+    def __init__(self, width=80, height=25, args="", cwd=None, runner=()):
+        """`runner`: a command that runs Wine, such as strace with a fault."""
+        command = " ".join(shlex.quote(p) for p in (*runner, WINE_RUN, PREFIX, EXE)) + " " + args
         super().__init__(width=width, height=height, command=command, cwd=cwd)
         self._last_sent = 0.0
 

@@ -16,6 +16,7 @@
 
 #include "launcher/launcher_file.h"
 #include "support/temp_dir.h"
+#include "windows/device_names.h"
 #include "windows/windows_errors.h"
 #include "windows/windows_paths.h"
 
@@ -327,6 +328,93 @@ TEST(WindowsSysCalls, TheWordsOfAFailureAreThoseOfItsOwnError) {
     EXPECT_EQ(sys.failure_words(ELOOP), windows_words(ERROR_CANT_RESOLVE_FILENAME));
     EXPECT_EQ(sys.sync(12345), -1);
     EXPECT_EQ(sys.failure_words(EBADF), windows_words(ERROR_INVALID_HANDLE));
+}
+
+// Names Windows opens as devices, which a key name can spell (CON, NUL,
+// COM1...), told from the names of files, in any case and with the tails
+// Windows strips.
+TEST(DeviceNames, DevicesAreKnownByTheirNameAlone) {
+    const struct {
+        const char* name;
+        const char* device;  // nullptr: a file's name
+    } cases[] = {
+        {"CON.BAT", "CON"},
+        {"con.bat", "CON"},
+        {"PRN.BAT", "PRN"},
+        {"AUX", "AUX"},
+        {"Nul.txt.bak", "NUL"},
+        {"COM1.BAT", "COM1"},
+        {"com9.BAT", "COM9"},
+        {"COM0.BAT", "COM0"},
+        {"LPT1.BAT", "LPT1"},
+        {"lpt9", "LPT9"},
+        {"COM\xC2\xB9.BAT", "COM\xC2\xB9"},
+        {"CONIN$", "CONIN$"},
+        {"conout$.txt", "CONOUT$"},
+        {"CON.", "CON"},
+        {"CON. . ", "CON"},
+        {"COM1 .BAT", "COM1"},
+        {"COM1:", "COM1"},
+        {"folder/NUL.BAT", "NUL"},
+        {"C:\\folder\\lpt2.bat", "LPT2"},
+        {"QXS.BAT", nullptr},
+        {"COM10.BAT", nullptr},
+        {"COM.BAT", nullptr},
+        {"COMA.BAT", nullptr},
+        {"CONS.BAT", nullptr},
+        {"NULL.BAT", nullptr},
+        {"XCON.BAT", nullptr},
+        {"AB-1.BAT", nullptr},
+        {"CON/QXS.BAT", nullptr},
+        {".", nullptr},
+        {"*", nullptr},
+        {"", nullptr},
+        {"C:/", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto device = device_of_name(c.name);
+        if (c.device == nullptr) {
+            EXPECT_FALSE(device.has_value());
+        } else {
+            ASSERT_TRUE(device.has_value());
+            EXPECT_EQ(*device, c.device);
+        }
+    }
+}
+
+// A key name that is a device's is a disk error of its own before any file
+// is opened or made: no temporary file, no device written or read.
+TEST(DeviceNames, AKeyNameOfADeviceIsADiskErrorAndNothingIsOpened) {
+    for (const char* key : {"CON", "PRN", "AUX", "NUL", "COM1", "COM9", "LPT1", "LPT3"}) {
+        SCOPED_TRACE(key);
+        TempDirectory dir;
+        WindowsSysCalls sys;
+        LaunchConfig config = storage_a_with_ega();
+        config.key_name = key;
+        FileFailure why;
+        EXPECT_FALSE(save_launcher(config, sys, &why));
+        EXPECT_EQ(why.cause, std::string(key) + " is a device, not a file");
+        EXPECT_EQ(disk_error_line(why), "configqx: cannot write " + std::string(key) +
+                                            ".BAT: " + key + " is a device, not a file");
+        EXPECT_EQ(dir.listing(), "");
+        EXPECT_EQ(reload_launcher(config, sys, &why), ReloadOutcome::kFailed);
+        EXPECT_EQ(why.cause, std::string(key) + " is a device, not a file");
+        // Each call that takes a name refuses it the same way.
+        FileStatus st;
+        const std::string name = std::string(key) + ".BAT";
+        EXPECT_EQ(sys.open(kCurrentFolder, name, OpenPurpose::kRead, 0), -1);
+        EXPECT_EQ(errno, ENODEV);
+        EXPECT_EQ(sys.link_status(kCurrentFolder, name, st), -1);
+        EXPECT_EQ(sys.path_status(kCurrentFolder, name, st), -1);
+        EXPECT_EQ(sys.may_write(kCurrentFolder, name), -1);
+        EXPECT_EQ(sys.remove(kCurrentFolder, name), -1);
+        EXPECT_EQ(errno, ENODEV);
+    }
+    // A failure after it has words of its own again.
+    WindowsSysCalls sys;
+    EXPECT_EQ(sys.open(kCurrentFolder, "NONE.BAT", OpenPurpose::kRead, 0), -1);
+    EXPECT_EQ(sys.failure_words(ENOENT), windows_words(ERROR_FILE_NOT_FOUND));
 }
 
 }  // namespace
