@@ -24,7 +24,7 @@ class TerminalConsole : public ModelConsole {
         int in_fd = 0;
         int out_fd = 1;
         bool utf8 = true;
-        int escape_wait_ms = 50;
+        int escape_wait_ms = KeyDecoder::Options{}.escape_wait_ms;
         // The terminal's erases blank in the current background (bce).
         bool erases_in_colour = false;
     };
