@@ -169,6 +169,14 @@ bool DosSysCalls::has_room(int handle, std::uint32_t end) {
     return false;
 }
 
+std::optional<std::string> DosSysCalls::no_new_file(int, std::uint64_t bytes) {
+    const auto space = disk_space();
+    if (!space || space->cluster_bytes == 0) return std::nullopt;
+    if (bytes <= std::uint64_t{space->free_clusters} * space->cluster_bytes) return std::nullopt;
+    set_dos_error(dos_error::kDiskFull);
+    return describe_errno(errno);
+}
+
 std::ptrdiff_t DosSysCalls::write_at(int handle, std::uint64_t offset, const void* buf,
                                      std::size_t count) {
     if (offset + count > 0xFFFFFFFFu) {

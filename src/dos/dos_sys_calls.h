@@ -62,6 +62,9 @@ class DosSysCalls : public SysCalls {
     // DOS's words for the DOS error behind `error` (describe_errno).
     std::string failure_words(int error) override;
     bool dos_files() const override { return true; }
+    // "Insufficient disk space" where AH=36h gives fewer free clusters than
+    // `bytes` take: a new file would find none.
+    std::optional<std::string> no_new_file(int folder, std::uint64_t bytes) override;
 
     // The pretend handle of the current folder, which DOS cannot open: the
     // program works in no other folder. Its sync writes every buffer of DOS

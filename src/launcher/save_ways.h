@@ -50,7 +50,12 @@ bool write_in_place(SysCalls& sys, const Place& place, std::string_view line, Re
 // complete line: the file's, or, after a cut between the two renames, the
 // backup's, which the next reload puts back (finish_interrupted_replace).
 // A backup that a cut left beside the new file is removed by the next save.
-// Also removes temporary files of killed saves from the folder.
+// Also removes temporary files of killed saves from the folder. The new
+// line is read back before the renames and under the file's name; one the
+// drive did not keep is a failure with the old file under its name. Where
+// the folder takes no new entry, or the new file no cluster, or a second
+// host file of the name would take it (DOSBox), an old file is written in
+// place instead.
 bool replace_by_backup(SysCalls& sys, const Place& place, std::string_view line, Report& report);
 
 // Where `name` is missing in `folder` but its backup is there (a regular

@@ -200,6 +200,10 @@ TEST(DosSaves, AFullDiskTakesTheLineInPlaceOrIsADiskError) {
             EXPECT_EQ(launcher(pc), c.old_line);
         }
         EXPECT_EQ(*pc.free_clusters, 0u);
+        // Where the drive tells, no new entry is even tried.
+        constexpr std::uint8_t kCreateNew = 0x5B;
+        const auto creates = std::count(pc.dos_calls.begin(), pc.dos_calls.end(), kCreateNew);
+        EXPECT_EQ(creates == 0, !c.space_unknown);
         expect_bystanders_kept(pc, before);
         for (const auto& [name, file] : pc.files) EXPECT_NE(name.substr(0, 3), "~CQ") << name;
     }

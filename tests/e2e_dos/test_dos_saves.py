@@ -207,8 +207,13 @@ class HostDiskFull(unittest.TestCase):
             mounted = []
             try:
                 for s in (old, new):
-                    subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", s.dir],
-                                   check=True)
+                    done = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs",
+                                           s.dir], capture_output=True, text=True)
+                    if done.returncode != 0:
+                        why = "mount -t tmpfs failed: " + done.stderr.strip()
+                        if os.environ.get("CI"):
+                            raise AssertionError(why + "; CI runs every DOS case")
+                        self.skipTest(why)
                     mounted.append(s.dir)
                     s.write_file("QX-TERR.EXE", PROGRAM_FILE["QX-TERR.EXE"])
                 old.write_file("QXS.BAT", OLD)
