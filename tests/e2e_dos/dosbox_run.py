@@ -135,6 +135,18 @@ def key_word(name):
     return struct.pack("<BB", char, scan)
 
 
+def skip_unless_machine_gives(cpu=None, adapter=None, feature=None, what=None):
+    """Skips the case where the machine that runs the cases cannot give the
+    processor, the adapter or the `feature` (Machine's, `what` in words)."""
+    machine = current_machine()
+    if cpu is not None and cpu not in machine.cpus:
+        raise unittest.SkipTest(f"{machine.title} has no processor {cpu}")
+    if adapter is not None and machine.adapters is not None and adapter not in machine.adapters:
+        raise unittest.SkipTest(f"{machine.title} has no adapter {adapter}")
+    if feature is not None and not getattr(machine, feature):
+        raise unittest.SkipTest(f"{machine.title} cannot give {what}")
+
+
 def require_dosbox(machine=None):
     """Skips where DOSBox, nasm or mtools is missing, except in CI."""
     machine = machine or current_machine()
@@ -421,10 +433,7 @@ class DosRun:
         the cases cannot give is skipped."""
         self.machine = current_machine()
         require_dosbox(self.machine)
-        if self.machine.adapters is not None and machine not in self.machine.adapters:
-            raise unittest.SkipTest(f"{self.machine.title} has no adapter {machine}")
-        if cpu is not None and cpu not in self.machine.cpus:
-            raise unittest.SkipTest(f"{self.machine.title} has no processor {cpu}")
+        skip_unless_machine_gives(cpu=cpu, adapter=machine)
         self.adapter = machine
         self.cpu = cpu
         self.attempts = []
@@ -451,8 +460,7 @@ class DosRun:
 
     def need(self, feature, what):
         """Skips the case where this machine cannot give `what`."""
-        if not getattr(self.machine, feature):
-            raise unittest.SkipTest(f"{self.machine.title} cannot give {what}")
+        skip_unless_machine_gives(feature=feature, what=what)
 
     def then_type_at_prompt(self, session, text):
         """After the last session, `text` and Enter are typed at the DOS prompt
