@@ -1,7 +1,7 @@
 # Thin wrappers over the CMake presets.
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test asan fuzz arm64 windows windows-test dos dos-test bench release package deps clean
+.PHONY: all build run test pictures asan fuzz arm64 windows windows-test dos dos-test bench release package deps clean
 
 all: build
 
@@ -19,6 +19,10 @@ run:
 
 test: deps build
 	ctest --preset default
+
+# Screenshots of xterm, GNU screen, tmux, rxvt-unicode and st under Xvfb.
+pictures: build
+	python3 tests/e2e_pictures/test_pictures.py
 
 asan:
 	cmake --preset asan

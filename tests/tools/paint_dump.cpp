@@ -3,7 +3,8 @@
 // screen itself, so that a real terminal can be shown the same bytes.
 //
 //   paint_dump DIR KEYS     -> DIR/NNN.paint (bytes), DIR/NNN.rows (UTF-8
-//                              rows 1-24, then a colour mask per row)
+//                              rows 1-24, then a colour mask per row, then
+//                              the cursor's row and column)
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
         std::ofstream rows(dir + "/" + name + ".rows", std::ios::binary);
         for (int r = 1; r <= 24; ++r) rows << testing::row_utf8(console.screen(), r) << '\n';
         for (int r = 1; r <= 24; ++r) rows << testing::row_colours(console.screen(), r) << '\n';
+        rows << console.screen().cursor_row() << ' ' << console.screen().cursor_column() << '\n';
     };
     console.on_key_read(dump);
     PosixSysCalls sys;
