@@ -19,7 +19,10 @@ struct FileFailure {
 // The line that says on standard error, after the screen is restored,
 // which file failed and why, such as
 // "configqx: cannot write QXS.BAT: Read-only file system".
-std::string disk_error_line(const FileFailure& failure);
+inline std::string disk_error_line(const FileFailure& failure) {
+    const char* verb = failure.action == FileFailure::Action::kRead ? "read" : "write";
+    return "configqx: cannot " + std::string(verb) + " " + failure.file + ": " + failure.cause;
+}
 
 // Records the first cause of a failure, for the line after the screen.
 class Report {

@@ -203,9 +203,4 @@ bool save_launcher(const LaunchConfig& config, SysCalls& sys, FileFailure* why) 
     return write_in_place(sys, *place, line, report);
 }
 
-std::string disk_error_line(const FileFailure& failure) {
-    const char* verb = failure.action == FileFailure::Action::kRead ? "read" : "write";
-    return "configqx: cannot " + std::string(verb) + " " + failure.file + ": " + failure.cause;
-}
-
 }  // namespace configqx
