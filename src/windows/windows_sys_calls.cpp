@@ -107,9 +107,28 @@ int status_of_path(const std::string& path, bool link_itself, FileStatus& st) {
 }  // namespace
 
 WindowsSysCalls::~WindowsSysCalls() {
-    for (const Open& entry : open_) {
-        if (entry.handle != nullptr) CloseHandle(entry.handle);
+    for (Open& entry : open_) {
+        if (entry.handle != nullptr) release(entry);
     }
+}
+
+bool WindowsSysCalls::release(Open& entry) {
+    HANDLE raw = entry.handle;
+    entry.handle = nullptr;
+    // A mutex is its thread's until released, whatever becomes of the handle.
+    bool ok = !entry.held_mutex || ReleaseMutex(raw);
+    return CloseHandle(raw) && ok;
+}
+
+int WindowsSysCalls::keep(Open entry) {
+    for (std::size_t i = 0; i < open_.size(); ++i) {
+        if (open_[i].handle == nullptr) {
+            open_[i] = std::move(entry);
+            return static_cast<int>(i);
+        }
+    }
+    open_.push_back(std::move(entry));
+    return static_cast<int>(open_.size() - 1);
 }
 
 WindowsSysCalls::Open* WindowsSysCalls::find(int handle) {
@@ -189,15 +208,7 @@ int WindowsSysCalls::open(int at, const std::string& name, OpenPurpose purpose, 
             return failed_with(ENOTDIR);
         }
     }
-    Open entry{handle, folder, folder ? path : std::string()};
-    for (std::size_t i = 0; i < open_.size(); ++i) {
-        if (open_[i].handle == nullptr) {
-            open_[i] = std::move(entry);
-            return static_cast<int>(i);
-        }
-    }
-    open_.push_back(std::move(entry));
-    return static_cast<int>(open_.size() - 1);
+    return keep(Open{handle, folder, folder ? path : std::string()});
 }
 
 std::ptrdiff_t WindowsSysCalls::read(int handle, void* buf, std::size_t count) {
@@ -243,9 +254,7 @@ int WindowsSysCalls::sync(int handle) {
 int WindowsSysCalls::close(int handle) {
     Open* entry = find(handle);
     if (entry == nullptr) return -1;
-    HANDLE raw = entry->handle;
-    entry->handle = nullptr;
-    return CloseHandle(raw) ? 0 : failed();
+    return release(*entry) ? 0 : failed();
 }
 
 int WindowsSysCalls::status(int handle, FileStatus& st) {
@@ -393,6 +402,40 @@ std::uint64_t WindowsSysCalls::user() {
 std::uint32_t WindowsSysCalls::random_number() {
     std::random_device device;
     return device();
+}
+
+int WindowsSysCalls::lock(int folder, const std::string& name, int wait_ms) {
+    const std::string path = path_in(folder, name);
+    if (path.empty()) return -1;
+    const std::wstring relative = system_path(path);
+    std::wstring full(GetFullPathNameW(relative.c_str(), 0, nullptr, nullptr), L'\0');
+    const DWORD length =
+        GetFullPathNameW(relative.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0 || length >= full.size()) return kNoLock;
+    full.resize(length);
+    // Names are compared without regard to case; a mutex name is not.
+    CharUpperBuffW(full.data(), length);
+    // FNV-1a over the path: a mutex name has at most MAX_PATH characters.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (wchar_t unit : full) {
+        hash = (hash ^ static_cast<std::uint16_t>(unit)) * 1099511628211ull;
+    }
+    std::wstring mutex_name = L"Local\\configqx-save-";
+    for (int shift = 60; shift >= 0; shift -= 4) {
+        mutex_name += L"0123456789abcdef"[(hash >> shift) & 0xF];
+    }
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, mutex_name.c_str());
+    if (mutex == nullptr) return kNoLock;
+    const DWORD waited = WaitForSingleObject(mutex, static_cast<DWORD>(wait_ms));
+    // An abandoned mutex is a saver that died; its save left the file whole.
+    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
+        Open entry{mutex, false, std::string()};
+        entry.held_mutex = true;
+        return keep(std::move(entry));
+    }
+    CloseHandle(mutex);
+    if (waited == WAIT_TIMEOUT) return failed_with(EWOULDBLOCK);
+    return kNoLock;
 }
 
 std::string WindowsSysCalls::failure_words(int error) {

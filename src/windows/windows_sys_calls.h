@@ -48,13 +48,21 @@ class WindowsSysCalls : public SysCalls {
     std::uint32_t random_number() override;
     // In the words of Windows, not of the C library.
     std::string failure_words(int error) override;
+    // A mutex of the session named after the file's full path in capitals,
+    // which every save of that file takes, whichever way it saves.
+    int lock(int folder, const std::string& name, int wait_ms) override;
 
   private:
     struct Open {
         void* handle;  // HANDLE
         bool folder_handle;
-        std::string folder;  // the path of a folder, as opened
+        std::string folder;       // the path of a folder, as opened
+        bool held_mutex = false;  // a lock, released before it is closed
     };
+    // A handle for the entry, in the first free place of the table.
+    int keep(Open entry);
+    // Releases what the entry holds and closes it; false where that failed.
+    static bool release(Open& entry);
     // The open entry of `handle`, or nullptr with errno EBADF.
     Open* find(int handle);
     // The path of `name` in the folder `at`; empty, with errno set, when

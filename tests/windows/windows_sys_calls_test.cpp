@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include "launcher/launcher_file.h"
 #include "support/temp_dir.h"
@@ -415,6 +416,75 @@ TEST(DeviceNames, AKeyNameOfADeviceIsADiskErrorAndNothingIsOpened) {
     WindowsSysCalls sys;
     EXPECT_EQ(sys.open(kCurrentFolder, "NONE.BAT", OpenPurpose::kRead, 0), -1);
     EXPECT_EQ(sys.failure_words(ENOENT), windows_words(ERROR_FILE_NOT_FOUND));
+}
+
+// One save of a file at a time: a second saver (another program; here a
+// thread, as a mutex belongs to its thread) waits, and gives up after its
+// wait; the lock goes with its handle or with the file calls that hold it.
+TEST(WindowsSysCalls, OneSaveOfAFileAtATime) {
+    TempDirectory dir;
+    auto other_saver = [](const std::string& name, int wait_ms) {
+        int got = 0;
+        int error = 0;
+        std::thread([&] {
+            WindowsSysCalls sys;
+            got = sys.lock(kCurrentFolder, name, wait_ms);
+            error = errno;
+            if (got >= 0) sys.close(got);
+        }).join();
+        return got >= 0 ? 0 : error;
+    };
+    {
+        WindowsSysCalls sys;
+        const int held = sys.lock(kCurrentFolder, "QXS.BAT", 0);
+        ASSERT_GE(held, 0);
+        EXPECT_EQ(other_saver("QXS.BAT", 100), EWOULDBLOCK);
+        // The same file in another spelling and through its full name.
+        EXPECT_EQ(other_saver("qxs.bat", 0), EWOULDBLOCK);
+        EXPECT_EQ(other_saver((dir.path() / "QXS.BAT").string(), 0), EWOULDBLOCK);
+        EXPECT_EQ(other_saver("AB.BAT", 0), 0);  // another file is free
+        // A saver that waits gets it once the first is done.
+        int got = -1;
+        std::thread waiting([&] {
+            WindowsSysCalls waiter;
+            got = waiter.lock(kCurrentFolder, "QXS.BAT", 5000);
+        });
+        Sleep(100);
+        EXPECT_EQ(sys.close(held), 0);
+        waiting.join();
+        EXPECT_GE(got, 0);
+        EXPECT_EQ(other_saver("QXS.BAT", 0), 0);
+        // Held, and the file calls ended without a close: released too.
+        ASSERT_GE(sys.lock(kCurrentFolder, "QXS.BAT", 0), 0);
+    }
+    EXPECT_EQ(other_saver("QXS.BAT", 0), 0);
+    // A save goes through the lock and leaves it free.
+    WindowsSysCalls sys;
+    ASSERT_TRUE(save_launcher(storage_a_with_ega(), sys));
+    EXPECT_EQ(other_saver("QXS.BAT", 0), 0);
+    // While another program saves, a save waits, then says why it gave up
+    // (a saver that ends holding it, its save done, leaves it to the next).
+    HANDLE taken = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread holding([&] {
+        WindowsSysCalls holder;
+        const int held = holder.lock(kCurrentFolder, "QXS.BAT", 0);
+        SetEvent(taken);
+        WaitForSingleObject(done, INFINITE);
+        if (held >= 0) holder.close(held);
+    });
+    WaitForSingleObject(taken, INFINITE);
+    dir.write("QXS.BAT", "qx-terr b\r\n");
+    FileFailure why;
+    EXPECT_FALSE(save_launcher(storage_a_with_ega(), sys, &why));
+    EXPECT_EQ(why.cause, "Another program is saving this file");
+    EXPECT_EQ(dir.read("QXS.BAT"), "qx-terr b\r\n");
+    SetEvent(done);
+    holding.join();
+    CloseHandle(taken);
+    CloseHandle(done);
+    EXPECT_TRUE(save_launcher(storage_a_with_ega(), sys));
+    EXPECT_EQ(dir.read("QXS.BAT"), "qx-terr ae\r\n");
 }
 
 }  // namespace
