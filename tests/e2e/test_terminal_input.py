@@ -33,6 +33,21 @@ class NothingTheTerminalSendsIsACommand(unittest.TestCase):
             self.assertEqual(run.wait_for_end(), 0)
             self.assertEqual(os.listdir(run.dir), [])
 
+    def test_mode_1005_mouse_reports_and_8_bit_controls_do_nothing(self):
+        with PtyRun() as run:
+            run.wait_ready()
+            run.send(b"\x1b[M \xc2\x80S"  # a mode 1005 report at column 96, row 51
+                     b"\x1b[M\xc2\x80\xdf\xbf\xdf\xbfS"  # and far out, then an S to save
+                     b"\x9b1;2c"  # an 8-bit CSI answer
+                     b"\xc2\x9d" b"0;S\xc2\x9c"  # a UTF-8 OSC to a UTF-8 ST
+                     b"\x90" b"1$r0mS\x9c"  # an 8-bit DCS to an 8-bit ST
+                     b"\x9d" b"11;rgb:0/0/0\x07")  # an 8-bit OSC to BEL
+            time.sleep(0.2)
+            self.assertIsNone(run.proc.poll(), "a byte of a report saved")
+            run.send(b"q")
+            self.assertEqual(run.wait_for_end(), 0)
+            self.assertEqual(os.listdir(run.dir), [])
+
     def test_a_paste_on_a_help_page_is_one_key(self):
         with Session() as s:
             s.wait_ready()
