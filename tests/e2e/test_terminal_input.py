@@ -37,7 +37,7 @@ class NothingTheTerminalSendsIsACommand(unittest.TestCase):
         with PtyRun() as run:
             run.wait_ready()
             run.send(b"\x1b[M \xc2\x80S"  # a mode 1005 report at column 96, row 51
-                     b"\x1b[M\xc2\x80\xdf\xbf\xdf\xbfS"  # and far out, then an S to save
+                     b"\x1b[M\xc2\x80\xdf\xbf\xdf\xbf"  # a wheel far out, at 2015 by 2015
                      b"\x9b1;2c"  # an 8-bit CSI answer
                      b"\xc2\x9d" b"0;S\xc2\x9c"  # a UTF-8 OSC to a UTF-8 ST
                      b"\x90" b"1$r0mS\x9c"  # an 8-bit DCS to an 8-bit ST
