@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 namespace configqx {
@@ -32,6 +34,46 @@ TEST(SignalWatch, SignalsThatEndTheProcessEndTheProgram) {
         watch.collect();
         EXPECT_EQ(watch.ending(), sig) << strsignal(sig);
     }
+}
+
+bool restarts(int sig) {
+    struct sigaction now {};
+    ::sigaction(sig, nullptr, &now);
+    return (now.sa_flags & SA_RESTART) != 0;
+}
+
+// While a reload reads, a signal that ends the program interrupts the call
+// it comes in; at other times the calls go on, and the kept signals
+// (Ctrl-Z, a resize) never interrupt one.
+TEST(SignalWatch, EndingSignalsInterruptCallsOnlyWhenAsked) {
+    SignalWatch watch;
+    EXPECT_TRUE(restarts(SIGINT));
+    SignalWatch::interrupt_calls(true);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGALRM}) EXPECT_FALSE(restarts(sig)) << sig;
+    for (int sig : {SIGWINCH, SIGTSTP, SIGCONT}) EXPECT_TRUE(restarts(sig)) << sig;
+
+    // A read that waits for ever ends on the signal, on a timer that
+    // repeats so that one tick surely comes while the read waits (not
+    // tried where the signal would restart it: that read would never end).
+    if (restarts(SIGALRM)) return;
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    itimerval every_50_ms{{0, 50000}, {0, 50000}};
+    ::setitimer(ITIMER_REAL, &every_50_ms, nullptr);
+    char byte;
+    const ssize_t n = ::read(fds[0], &byte, 1);
+    const int error = errno;
+    itimerval off{};
+    ::setitimer(ITIMER_REAL, &off, nullptr);
+    EXPECT_EQ(n, -1);
+    EXPECT_EQ(error, EINTR);
+    watch.collect();
+    EXPECT_EQ(watch.ending(), SIGALRM);
+
+    SignalWatch::interrupt_calls(false);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGALRM}) EXPECT_TRUE(restarts(sig)) << sig;
+    ::close(fds[0]);
+    ::close(fds[1]);
 }
 
 TEST(SignalWatch, SignalsIgnoredAtStartStayIgnored) {
