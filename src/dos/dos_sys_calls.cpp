@@ -91,7 +91,10 @@ int DosSysCalls::open(int, const std::string& name, OpenPurpose purpose, std::ui
         case OpenPurpose::kWriteInPlace: regs.ax = 0x3D02; break;
         case OpenPurpose::kCreateNew:
             regs.ax = 0x5B00;  // create a new file; fails where the name is taken
-            regs.cx = 0;       // normal attributes
+            // A new file is one for the next backup, as DOS marks it itself
+            // (DOSBox 0.74 does not).
+            regs.cx =
+                static_cast<std::uint16_t>((new_file_attributes_ & kKeptAttributes) | kArchive);
             break;
         case OpenPurpose::kFolder:
         case OpenPurpose::kFolderToSync: break;
@@ -290,19 +293,6 @@ int DosSysCalls::link_status(int at, const std::string& name, FileStatus& st) {
     st.permissions = (attributes.cx & kReadOnly) != 0 ? kReadOnlyBits : kWritable;
     st.dos_attributes = attributes.cx & kKeptAttributes;
     return 0;
-}
-
-int DosSysCalls::set_dos_attributes(int, const std::string& name, std::uint32_t attributes) {
-    if (is_device_name(name)) {
-        errno = ENODEV;
-        return -1;
-    }
-    Registers regs;
-    regs.ax = 0x4301;
-    // A file written is one for the next backup, as DOS itself marks it.
-    regs.cx = static_cast<std::uint16_t>((attributes & kKeptAttributes) | kArchive);
-    regs.ds_dx = name.c_str();
-    return dos(regs) ? 0 : -1;
 }
 
 int DosSysCalls::set_permissions(int, std::uint32_t) {

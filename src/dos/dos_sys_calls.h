@@ -43,8 +43,10 @@ class DosSysCalls : public SysCalls {
     }
     int set_permissions(int handle, std::uint32_t permissions) override;
     int set_owner(int, std::uint64_t, std::uint64_t) override { return 0; }
-    // The hidden and system attributes by AX=4301h, and the archive bit.
-    int set_dos_attributes(int at, const std::string& name, std::uint32_t attributes) override;
+    // Hidden and system, given to AH=5Bh with the archive bit.
+    void set_new_file_attributes(std::uint32_t attributes) override {
+        new_file_attributes_ = attributes;
+    }
     int may_write(int, const std::string&) override { return 0; }
     int rename(int at, const std::string& from, const std::string& to) override;
     int remove(int at, const std::string& name) override;
@@ -88,6 +90,7 @@ class DosSysCalls : public SysCalls {
 
     Machine& machine_;
     std::uint32_t random_state_ = 0;
+    std::uint32_t new_file_attributes_ = 0;
 };
 
 }  // namespace configqx::dos

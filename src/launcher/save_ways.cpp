@@ -329,6 +329,10 @@ bool replace_by_backup(SysCalls& sys, const Place& place, std::string_view line,
     if (place.status && sys.link_status(at, second_host_file_name(place.name), second) == 0) {
         return write_in_place(sys, place, line, report);
     }
+    // The old file's hidden and system attributes, from the new file's
+    // making on, so that no moment shows the file without them (a DOS may
+    // ignore a change of them later, as DOSBox 0.74 does).
+    sys.set_new_file_attributes(place.status ? place.status->dos_attributes : 0);
     TemporaryFile temp(sys, at);
     if (!temp.create(kNewFilePermissions)) {
         // A folder that takes no new entry (a full root folder, whose
@@ -347,12 +351,6 @@ bool replace_by_backup(SysCalls& sys, const Place& place, std::string_view line,
     }
     if (retry_on_eintr([&] { return sys.sync(handle); }) != 0 || !temp.handle().close() ||
         !read_back(sys, at, temp.name(), line, report)) {
-        return report.from_errno();
-    }
-    // The old file's hidden and system attributes, before the new file has
-    // its name, so that no moment shows the file without them.
-    const std::uint32_t attributes = place.status ? place.status->dos_attributes : 0;
-    if (retry_on_eintr([&] { return sys.set_dos_attributes(at, temp.name(), attributes); }) != 0) {
         return report.from_errno();
     }
     const std::string backup = backup_name(place.name);

@@ -84,14 +84,9 @@ class SysCalls {
     virtual int path_status(int at, const std::string& name, FileStatus& st) = 0;
     virtual int set_permissions(int handle, std::uint32_t permissions) = 0;
     virtual int set_owner(int handle, std::uint64_t owner, std::uint64_t group) = 0;
-    // Gives the file the attributes of FileStatus::dos_attributes, where
-    // the system keeps them.
-    virtual int set_dos_attributes(int at, const std::string& name, std::uint32_t attributes) {
-        (void)at;
-        (void)name;
-        (void)attributes;
-        return 0;
-    }
+    // The attributes (as FileStatus::dos_attributes) that files opened as
+    // kCreateNew get from now on, where the system keeps them.
+    virtual void set_new_file_attributes(std::uint32_t attributes) { (void)attributes; }
     // Whether this user may write the file (0) or not (-1).
     virtual int may_write(int at, const std::string& name) = 0;
     // Replaces `to` with `from`, both in the folder `at`, in one step.

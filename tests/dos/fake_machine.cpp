@@ -231,7 +231,7 @@ void FakeMachine::dos(Registers& regs) {
             }
             if (files.count(key)) return fail(regs, 0x50);
             if (root_entries && files.size() >= *root_entries) return fail(regs, full_folder_code);
-            files[key] = File{"", static_cast<std::uint16_t>((regs.cx & 0x07) | 0x20)};
+            files[key] = File{"", static_cast<std::uint16_t>(regs.cx & 0x27)};
             return open_handle(key, false);
         case 0x36:
             if (space_unknown) {
@@ -299,11 +299,6 @@ void FakeMachine::dos(Registers& regs) {
             }
             auto file = files.find(key);
             if (file == files.end()) return fail(regs, 0x02);
-            if (regs.al() == 0x01) {
-                if (file->second.attributes & 0x10) return fail(regs, 0x05);
-                file->second.attributes = static_cast<std::uint16_t>(regs.cx & 0x27);
-                return;
-            }
             regs.cx = file->second.attributes;
             return;
         }

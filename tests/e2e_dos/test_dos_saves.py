@@ -23,7 +23,7 @@ DISK_FULL = "Insufficient disk space"
 
 def floppy_attributes(session):
     """Every name on the session's floppy, hidden ones too, with its
-    attribute letters as mattrib gives them (A, S, H, R)."""
+    attribute letters as mattrib gives them, sorted ("ASH", "HR")."""
     out = mtools("mattrib", "-i", session.image, "::*").decode("ascii")
     found = {}
     for line in out.splitlines():
@@ -48,17 +48,19 @@ def cause_of(test, session, what):
     return cause[len(prefix):]
 
 
-class FullDisks(unittest.TestCase):
+class FloppySaves(unittest.TestCase):
     def run_on_floppy(self, keys, files, fill, attributes=()):
         """One DOSBox run of one session on a floppy holding `files`, then
-        `fill`ed ("disk" or "root"); gives the session once it has ended,
+        `fill`ed ("disk", "root" or None); gives the session once it has ended,
         and the floppy's contents before the run."""
         run = DosRun()
         self.addCleanup(run.close)
         s = run.session(keys=keys)
         s.use_floppy(files)
         for name, letters in attributes:
-            mtools("mattrib", "-i", s.image, *[f"+{c.lower()}" for c in letters], "::" + name)
+            # Exactly these: the archive bit that mcopy set goes too.
+            mtools("mattrib", "-i", s.image, "-a", *[f"+{c.lower()}" for c in letters],
+                   "::" + name)
         if fill == "disk":
             s.fill_floppy(on_any_machine=True)
         elif fill == "root":
@@ -84,8 +86,18 @@ class FullDisks(unittest.TestCase):
         self.assertEqual(s.errorlevel, 0)
         assert_saved_screen(self, s.end, "QXS.BAT")
         self.assertEqual(s.floppy_read("QXS.BAT"), NEW)
-        self.assertEqual(floppy_attributes(s)["QXS.BAT"], "AH")
-        self.assertEqual(before["QXS.BAT"][0], OLD)
+        # Hidden still; the archive bit of a file written in place is DOS's
+        # to set, which DOSBox's FAT images leave.
+        self.assertIn("H", floppy_attributes(s)["QXS.BAT"])
+        self.assertEqual(before["QXS.BAT"], (OLD, "H"))
+        self.assert_others_kept(s, before, "QXS.BAT")
+
+    def test_a_replaced_file_keeps_hidden_and_system_and_gets_the_archive_bit(self):
+        s, before = self.run_on_floppy(SAVE_KEYS, dict(PROGRAM_FILE, **{"QXS.BAT": OLD}), None,
+                                       attributes=[("QXS.BAT", "HS")])
+        self.assertEqual(before["QXS.BAT"], (OLD, "SH"))
+        self.assertEqual(s.errorlevel, 0)
+        self.assertEqual(floppy_contents(s)["QXS.BAT"], (NEW, "ASH"))
         self.assert_others_kept(s, before, "QXS.BAT")
 
     def test_a_new_file_on_a_full_floppy_is_a_disk_error_in_dos_words(self):
