@@ -59,6 +59,10 @@ def have(*tools):
     return all(shutil.which(t) for t in tools)
 
 
+# One font for all, drawn without antialiasing so that a pixel is a glyph's
+# colour or its background. A scalable font: GNU screen with `defbce on`
+# writes a blank in a colour as the DEC graphics blank (ESC ( 0 _), which
+# xterm showed as a box with its bitmap font "fixed".
 XFT_FONT = "DejaVu Sans Mono:pixelsize=13:antialias=false:hinting=false"
 
 
@@ -278,8 +282,8 @@ class Display:
 class Session:
     """One terminal on a display, running: the marks, a wait, the program, the prompt."""
 
-    def __init__(self, display, terminal, theme, work, env_term=None):
-        self.display, self.work = display, work
+    def __init__(self, display, terminal, theme, work):
+        self.display = display
         self.go = os.path.join(work, "go")
         os.mkfifo(self.go)
         # The cursor hidden and away, so that it covers neither mark.
