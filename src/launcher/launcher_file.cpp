@@ -107,9 +107,29 @@ ReloadOutcome reload_launcher(LaunchConfig& config, SysCalls& sys, FileFailure* 
     }
     report.file(*entry);
 
-    Handle handle(sys, retry_on_eintr([&] {
-                      return sys.open(kCurrentFolder, *entry, OpenPurpose::kRead, 0);
-                  }));
+    // Read where a save would write, walked to as the save walks: what the
+    // save would refuse is not read, and what is no regular file is never
+    // opened (a link to a serial port, say).
+    std::optional<Place> place;
+    if (!has_dos_files(sys)) {
+        Handle here(sys, retry_on_eintr([&] {
+                        return sys.open(kCurrentFolder, ".", OpenPurpose::kFolder, 0);
+                    }));
+        if (!here.valid()) {
+            report.from_errno();
+            return ReloadOutcome::kFailed;
+        }
+        place = follow_links(sys, std::move(here), *entry, report);
+        if (!place) return ReloadOutcome::kFailed;
+        if (!place->status) return ReloadOutcome::kMissing;
+        if (place->status->kind != FileKind::kRegular) {
+            report.not_a_regular_file(place->status->kind);
+            return ReloadOutcome::kFailed;
+        }
+    }
+    const int at = place ? place->folder.get() : kCurrentFolder;
+    const std::string& file = place ? place->name : *entry;
+    Handle handle(sys, retry_on_eintr([&] { return sys.open(at, file, OpenPurpose::kRead, 0); }));
     if (!handle.valid()) {
         if (errno == ENOENT) return ReloadOutcome::kMissing;
         report.from_errno();
@@ -179,7 +199,13 @@ bool save_launcher(const LaunchConfig& config, SysCalls& sys, FileFailure* why) 
     // A new file, or one a link names but that is not there yet, is made
     // by the atomic creation.
     auto place = follow_links(sys, std::move(here), entry.value_or(*name), report);
-    if (!place || !take_lock(sys, *place, lock, report)) return false;
+    if (!place) return false;
+    // The kernel makes no file where a link's text ends in '/'.
+    if (place->names_folder) {
+        errno = EISDIR;
+        return report.from_errno();
+    }
+    if (!take_lock(sys, *place, lock, report)) return false;
     // DOS finds a file by its short name: where the volume would make one
     // up, no new entry is made, and a file there keeps its own.
     if (sys.makes_up_short_names(place->folder.get())) {

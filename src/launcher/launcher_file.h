@@ -19,7 +19,9 @@ enum class ReloadOutcome {
 // A-Z, 0-9 and '-' (so no name can reach outside the current directory).
 std::optional<std::string> launcher_file_name(const std::string& key_name);
 
-// Reads the launcher file of config.key_name into the codes. On kFailed,
+// Reads the launcher file of config.key_name into the codes, walking to it
+// as save_launcher does: a link the save would not write through is a
+// failure, and only a regular file is opened. On kFailed,
 // `why` (when given) says what went wrong. DOS names know no letter case:
 // when "<key_name>.BAT" itself is absent, the launcher file is the entry of
 // the current directory whose name equals it ignoring ASCII case, the first
@@ -42,10 +44,10 @@ ReloadOutcome reload_launcher(LaunchConfig& config, SysCalls& sys, FileFailure* 
 // no temporary file left; the file then holds its old line, or the new one
 // complete when only a sync after the new line was in place failed (the
 // new line may then not survive a crash, so that is a failure too).
-// A symbolic link is written through, except that a link in a sticky
-// folder that others may write, wherever it is on the way to the file, is
-// followed only when it belongs to the user or to the folder's owner.
-// A file without any write bit is read-only for every user.
+// A symbolic link of the user's own or root's is written through; one of
+// anyone else's, wherever it is on the way to the file, is a failure, and
+// so is a link whose text ends in '/'. A file without any write bit is
+// read-only for every user.
 bool save_launcher(const LaunchConfig& config, SysCalls& sys, FileFailure* why = nullptr);
 
 }  // namespace configqx

@@ -12,14 +12,21 @@ constexpr std::uint32_t kOthersWrite = 0002;
 constexpr std::uint32_t kSticky = 01000;
 constexpr int kMostLinks = 40;  // as many as the kernel follows in one path
 
+constexpr std::uint64_t kRoot = 0;
+
+// Only the user's own links and root's are followed: anyone else's may lead
+// the save to overwrite, or the reload to show, a file the user never
+// named (a link planted in a shared or group-writable folder, or in a
+// folder of another's that the user's own link leads into).
 bool may_follow(SysCalls& sys, const Handle& folder, const FileStatus& link, Report& report) {
+    if (link.owner == sys.user() || link.owner == kRoot) return true;
     FileStatus st;
     if (retry_on_eintr([&] { return sys.status(folder.get(), st); }) != 0) {
         return report.from_errno();
     }
     const bool shared = (st.permissions & kSticky) && (st.permissions & kOthersWrite);
-    if (!shared || link.owner == sys.user() || link.owner == st.owner) return true;
-    return report.cause("Link in a shared folder owned by another user");
+    return report.cause(shared ? "Link in a shared folder owned by another user"
+                               : "Link owned by another user");
 }
 
 // How much of an absolute path is its root: "/", a drive "C:/" or a share
@@ -68,6 +75,8 @@ std::optional<Place> follow_links(SysCalls& sys, Handle start, const std::string
     std::vector<std::string> todo;
     push_parts(name, todo);
     bool through_link = false;
+    // A link whose text ends in '/' names a folder, whatever follows it.
+    bool names_folder = false;
     int links = 0;
     while (!todo.empty()) {
         const std::string part = std::move(todo.back());
@@ -76,8 +85,9 @@ std::optional<Place> follow_links(SysCalls& sys, Handle start, const std::string
         const std::string path = joined(where, part);
         FileStatus st;
         if (retry_on_eintr([&] { return sys.link_status(folder.get(), part, st); }) != 0) {
-            if (errno == ENOENT && last)
-                return Place{std::move(folder), part, std::nullopt, through_link};
+            if (errno == ENOENT && last) {
+                return Place{std::move(folder), part, std::nullopt, through_link, names_folder};
+            }
             return failed();
         }
         if (st.kind == FileKind::kLink) {
@@ -92,6 +102,7 @@ std::optional<Place> follow_links(SysCalls& sys, Handle start, const std::string
             // report a file that is no link as one: it leads to itself.
             if (*target != path) {
                 through_link = true;
+                if (last && target->ends_with('/')) names_folder = true;
                 if (const std::size_t root = root_length(*target); root > 0) {
                     where = target->substr(0, root);
                     folder.reset(retry_on_eintr(
@@ -102,7 +113,13 @@ std::optional<Place> follow_links(SysCalls& sys, Handle start, const std::string
                 continue;
             }
         }
-        if (last) return Place{std::move(folder), part, st, through_link};
+        if (last) {
+            if (names_folder && st.kind != FileKind::kDirectory) {
+                errno = ENOTDIR;
+                return failed();
+            }
+            return Place{std::move(folder), part, st, through_link, names_folder};
+        }
         // Opened without following a link: one put there since the look
         // above makes the walk fail rather than lead elsewhere.
         Handle next(sys, retry_on_eintr([&] {

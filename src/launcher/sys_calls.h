@@ -11,8 +11,10 @@ namespace configqx {
 
 // What a file is opened for. Each back end maps a purpose to its own flags.
 enum class OpenPurpose {
-    kRead,          // an existing file, to read, through links; never blocks on
-                    // a pipe or device
+    kRead,          // an existing file, to read; never blocks on a pipe or
+                    // device, and where the system can tell, a link is not
+                    // followed and what is no regular file is not opened
+                    // for reading (the handle only gives its status)
     kCreateNew,     // a new file, to write; fails with EEXIST when the name is
                     // taken, and never follows a link
     kWriteInPlace,  // an existing file, to read and write, not truncated; a

@@ -90,6 +90,41 @@ int open_regular(int at, const std::string& name) {
     return fd;
 }
 
+// Opens `name` in `at` to read where it is a regular file; anything else
+// (a link, a folder, a pipe, a device) gets a handle that only gives its
+// status, so that opening a serial port, say, never raises its lines.
+// Without /proc, a regular file is opened by its name again, kept only
+// when it is still that file.
+int open_to_read(int at, const std::string& name) {
+    const int look = ::openat(folder_of(at), name.c_str(), kPassThrough | O_NOFOLLOW | O_CLOEXEC);
+    if (look < 0) return -1;
+    struct stat raw {};
+    if (::fstat(look, &raw) != 0) {
+        const int error = errno;
+        ::close(look);
+        errno = error;
+        return -1;
+    }
+    if (!S_ISREG(raw.st_mode)) return look;
+    constexpr int kRead = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const std::string again = "/proc/self/fd/" + std::to_string(look);
+    int fd = ::open(again.c_str(), kRead);
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::openat(folder_of(at), name.c_str(), kRead | O_NOFOLLOW);
+        struct stat now {};
+        if (fd >= 0 &&
+            (::fstat(fd, &now) != 0 || now.st_dev != raw.st_dev || now.st_ino != raw.st_ino)) {
+            ::close(fd);
+            fd = -1;
+            errno = ENOENT;  // replaced meanwhile
+        }
+    }
+    const int error = errno;
+    ::close(look);
+    errno = error;
+    return fd;
+}
+
 std::int64_t now_ms() {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
@@ -100,6 +135,7 @@ std::int64_t now_ms() {
 
 int PosixSysCalls::open(int at, const std::string& name, OpenPurpose purpose,
                         std::uint32_t permissions) {
+    if (purpose == OpenPurpose::kRead) return open_to_read(at, name);
     return ::openat(folder_of(at), name.c_str(), flags_for(purpose),
                     static_cast<mode_t>(permissions));
 }

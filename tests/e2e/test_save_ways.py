@@ -8,6 +8,7 @@ import shlex
 import shutil
 import stat
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -220,20 +221,31 @@ class SaveWaysAsRoot(unittest.TestCase):
         os.lchown(s.path("QXS.BAT"), link_owner, link_owner)
         return s, victim
 
-    def save_is_refused(self, s, victim):
-        """A save through a planted link is a disk error; the file of root's
-        it leads to keeps its line."""
-        status, _, text = run(s, "6", "S")
-        expect_disk_error(self, status, text, "configqx: cannot write QXS.BAT: "
-                          "Link in a shared folder owned by another user")
-        with open(victim, "rb") as f:
-            self.assertEqual(f.read(), b"qx-terr b\r\n")
+    def is_refused(self, s, victim, cause):
+        """The launcher file of session `s`, a link that leads through a
+        link of another's, is neither read at the start nor written through
+        by a save when it is put in place after the start; the file of
+        root's it leads to keeps its line."""
+        planted = s.path("QXS.BAT")
+        first = Session(height=26, cwd=s.dir)
+        with first:
+            status = first.wait_for_exit()
+            expect_disk_error(self, status, first.text(), "configqx: cannot read QXS.BAT: " + cause)
+        hidden = planted + ".away"
+        os.rename(planted, hidden)
+        with s:
+            s.wait_ready()
+            os.rename(hidden, planted)
+            s.send("6", "S")
+            status = s.wait_for_exit()
+            expect_disk_error(self, status, s.text(), "configqx: cannot write QXS.BAT: " + cause)
+            self.assertTrue(os.path.islink(planted))
+            with open(victim, "rb") as f:
+                self.assertEqual(f.read(), b"qx-terr b\r\n")
 
     def test_link_planted_in_a_shared_folder_is_refused(self):
         s, victim = self.shared_folder_with_link(NOBODY)
-        with s:
-            self.save_is_refused(s, victim)
-            self.assertTrue(os.path.islink(s.path("QXS.BAT")))
+        self.is_refused(s, victim, SHARED_CAUSE)
 
     def test_link_planted_further_on_the_way_is_refused(self):
         """The link the folder's owner or the user made leads on, through
@@ -241,7 +253,7 @@ class SaveWaysAsRoot(unittest.TestCase):
         cases = [
             # own folder: QXS.BAT -> shared/QXS.BAT (nobody's) -> victim
             ("link to a planted link", "QXS.BAT", "QXS.BAT"),
-            # shared folder: QXS.BAT (the owner's) -> B.BAT (nobody's) -> victim
+            # shared folder: QXS.BAT (the owner's, refused itself) -> B.BAT -> victim
             ("planted link beside it", "B.BAT", None),
             # own folder: QXS.BAT -> shared/SUB/ROOT.BAT, SUB (nobody's) -> victim's folder
             ("planted link as a folder", "SUB", "SUB/ROOT.BAT"),
@@ -262,16 +274,97 @@ class SaveWaysAsRoot(unittest.TestCase):
                     os.mkdir(mine)
                     os.symlink(os.path.join(shared, through), os.path.join(mine, "QXS.BAT"))
                     s.dir = mine
-                with s:
-                    self.save_is_refused(s, victim)
+                self.is_refused(s, victim, SHARED_CAUSE)
 
-    def test_link_of_the_shared_folders_owner_is_followed(self):
+    def test_link_of_the_shared_folders_owner_is_refused_too(self):
         s, victim = self.shared_folder_with_link(4242)
+        self.is_refused(s, victim, SHARED_CAUSE)
+
+    def test_another_users_link_is_refused_wherever_it_stands(self):
+        """A link of someone else's in a folder that is no shared one: the
+        user's own folder (a group mate planted it in a folder the group may
+        write), or another's folder that the user's own link leads into."""
+        cases = [("a group mate's link in a group folder", 0o2775, False),
+                 ("another's link in the user's folder", 0o755, False),
+                 ("another's link where the user's link leads", 0o755, True)]
+        for name, mode, through_mine in cases:
+            with self.subTest(name):
+                outside = tempfile.mkdtemp(prefix="configqx-outside-")
+                self.addCleanup(shutil.rmtree, outside)
+                victim = os.path.join(outside, "ROOT.BAT")
+                with open(victim, "wb") as f:
+                    f.write(b"qx-terr b\r\n")
+                s = Session(height=26)
+                os.chmod(s.dir, mode)
+                planted_in = s.dir
+                if through_mine:
+                    planted_in = os.path.join(s.root, "theirs")
+                    os.mkdir(planted_in)
+                    os.chown(planted_in, 4242, 4242)
+                    os.symlink(os.path.join(planted_in, "QXS.BAT"), s.path("QXS.BAT"))
+                planted = os.path.join(planted_in, "QXS.BAT")
+                os.symlink(victim, planted)
+                os.lchown(planted, 4242, 4242)
+                self.is_refused(s, victim, "Link owned by another user")
+
+
+SHARED_CAUSE = "Link in a shared folder owned by another user"
+
+
+class LinksToWhatIsNoFile(unittest.TestCase):
+    def blocked_writer(self, fifo):
+        """A process whose open of `fifo` for writing returns only once a
+        reader opens it: proof, while it waits, that nobody has."""
+        writer = subprocess.Popen([sys.executable, "-c",
+                                   f"open({fifo!r}, 'wb'); print('opened')"],
+                                  stdout=subprocess.PIPE)
+        self.addCleanup(writer.wait)
+        self.addCleanup(writer.kill)
+        return writer
+
+    def test_a_link_to_a_fifo_is_never_opened_by_the_start_or_a_save(self):
+        elsewhere = tempfile.mkdtemp(prefix="configqx-fifo-")
+        self.addCleanup(shutil.rmtree, elsewhere)
+        fifo = os.path.join(elsewhere, "line")
+        os.mkfifo(fifo)
+        s = Session(height=26)
+        writer = self.blocked_writer(fifo)
+        os.symlink(fifo, s.path("QXS.BAT"))
         with s:
-            status, _, text = run(s, "6", "S")
-            expect_saved(self, status, text)
-            with open(victim, "rb") as f:
-                self.assertEqual(f.read(), b"qx-terr be\r\n")
+            status = s.wait_for_exit()
+            expect_disk_error(self, status, s.text(),
+                              "configqx: cannot read QXS.BAT: Not a regular file")
+        s = Session(height=26)
+        with s:
+            s.wait_ready()
+            os.symlink(fifo, s.path("QXS.BAT"))
+            s.send("S")
+            status = s.wait_for_exit()
+            expect_disk_error(self, status, s.text(),
+                              "configqx: cannot write QXS.BAT: Not a regular file")
+        time.sleep(0.3)  # time for a writer let go by an open to say so
+        self.assertIsNone(writer.poll(), "the FIFO was opened")
+        self.assertEqual(stat.S_IFMT(os.lstat(fifo).st_mode), stat.S_IFIFO)
+
+    def test_a_link_whose_text_ends_in_a_slash_names_a_folder(self):
+        """As the kernel has it: nothing there reads as no file; a save
+        makes neither file nor folder; a file there is no folder."""
+        s = Session(height=26)
+        os.symlink("NEW/", s.path("QXS.BAT"))
+        with s:
+            status, shown, text = run(s, "6", "S")
+            self.assertEqual(shown[9][46:79], "CGA".ljust(33))
+            expect_disk_error(self, status, text,
+                              "configqx: cannot write QXS.BAT: Is a directory")
+            self.assertEqual(sorted(os.listdir(s.dir)), ["QXS.BAT"])
+        s = Session(height=26)
+        s.write_file("B.BAT", b"qx-terr b\r\n")
+        os.symlink("B.BAT/", s.path("QXS.BAT"))
+        with s:
+            status = s.wait_for_exit()
+            expect_disk_error(self, status, s.text(),
+                              "configqx: cannot read QXS.BAT: Not a directory")
+            self.assertEqual(s.read_file("B.BAT"), b"qx-terr b\r\n")
 
 
 if __name__ == "__main__":

@@ -91,23 +91,28 @@ TEST(LauncherReload, ThingsThatAreNoReadableFileFail) {
 TEST(LauncherReload, FailuresOfEachCallTakeTheErrorRouteAndInterruptionsAreRetried) {
     const struct {
         Call call;
+        int nth;  // which call of its kind fails
         int error;
         ReloadOutcome outcome;
     } cases[] = {
-        {Call::kOpen, EACCES, ReloadOutcome::kFailed},
-        {Call::kOpen, EIO, ReloadOutcome::kFailed},
-        {Call::kOpen, ENOENT, ReloadOutcome::kMissing},
-        {Call::kStatus, EIO, ReloadOutcome::kFailed},
-        {Call::kRead, EIO, ReloadOutcome::kFailed},
-        {Call::kOpen, EINTR, ReloadOutcome::kLoaded},
-        {Call::kRead, EINTR, ReloadOutcome::kLoaded},
+        {Call::kOpen, 1, EACCES, ReloadOutcome::kFailed},  // the folder, to walk from
+        {Call::kOpen, 2, EACCES, ReloadOutcome::kFailed},  // the file
+        {Call::kOpen, 2, EIO, ReloadOutcome::kFailed},
+        {Call::kOpen, 2, ENOENT, ReloadOutcome::kMissing},    // gone since the walk
+        {Call::kLinkStatus, 2, EIO, ReloadOutcome::kFailed},  // the walk
+        {Call::kStatus, 1, EIO, ReloadOutcome::kFailed},
+        {Call::kRead, 1, EIO, ReloadOutcome::kFailed},
+        {Call::kOpen, 1, EINTR, ReloadOutcome::kLoaded},
+        {Call::kOpen, 2, EINTR, ReloadOutcome::kLoaded},
+        {Call::kRead, 1, EINTR, ReloadOutcome::kLoaded},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.call) * 1000 + c.error);
+        SCOPED_TRACE(std::string(testing::call_name(c.call)) + " " + std::to_string(c.nth) + " " +
+                     std::strerror(c.error));
         TempDirectory dir;
         dir.write("QXS.BAT", "qx-terr e\r\n");
         FaultySysCalls sys;
-        sys.fail(c.call, 1, c.error);
+        sys.fail(c.call, c.nth, c.error);
         LaunchConfig config;
         EXPECT_EQ(reload_launcher(config, sys), c.outcome);
         EXPECT_EQ(config.screen_mode, c.outcome == ReloadOutcome::kLoaded ? "e" : "");

@@ -196,6 +196,56 @@ TEST(FollowLinks, TableOfWalks) {
           {"/etc", folder(0)}},
          "A.BAT",
          "!Link in a shared folder owned by another user"},
+        {"another's link in the user's own folder",
+         {{"./A.BAT", link("/etc/X", kOther)}, {"/etc", folder(0)}, {"/etc/X", file()}},
+         "A.BAT",
+         "!Link owned by another user"},
+        {"another's link in a folder the user's link leads into",
+         {{"./A.BAT", link("/home/o/B.BAT")},
+          {"/home", folder(0)},
+          {"/home/o", folder(kOther)},
+          {"/home/o/B.BAT", link("/home/u/.profile", kOther)}},
+         "A.BAT",
+         "!Link owned by another user"},
+        {"a group mate's link in a folder the group may write",
+         {{"./A.BAT", link("/home/u/.profile", kOther)}, {".", folder(kUser, 02775)}},
+         "A.BAT",
+         "!Link owned by another user"},
+        {"another's link as a folder on the way",
+         {{"./A.BAT", link("d/B.BAT")},
+          {"./d", link("/home/u", kOther)},
+          {"/home", folder(0)},
+          {"/home/u", folder()},
+          {"/home/u/B.BAT", file()}},
+         "A.BAT",
+         "!Link owned by another user"},
+        {"root's link",
+         {{"./A.BAT", link("/etc/B.BAT", 0)}, {"/etc", folder(0)}, {"/etc/B.BAT", file()}},
+         "A.BAT",
+         "/etc/B.BAT"},
+        {"a link whose text ends in a slash, to nothing",
+         {{"./A.BAT", link("NEW/")}},
+         "A.BAT",
+         "./NEW (to be made) (a folder)"},
+        {"a link whose text ends in a slash, to a folder",
+         {{"./A.BAT", link("sub/")}, {"./sub", folder()}},
+         "A.BAT",
+         "./sub (a folder)"},
+        {"a link whose text ends in a slash, to a file",
+         {{"./A.BAT", link("B.BAT/")}, {"./B.BAT", file()}},
+         "A.BAT",
+         "!ENOTDIR"},
+        {"a link whose text ends in a slash, through another link to a file",
+         {{"./A.BAT", link("L/")}, {"./L", link("B.BAT")}, {"./B.BAT", file()}},
+         "A.BAT",
+         "!ENOTDIR"},
+        {"a slash-ended link to a folder on the way is a folder as any",
+         {{"./A.BAT", link("d/B.BAT")},
+          {"./d", link("sub/")},
+          {"./sub", folder()},
+          {"./sub/B.BAT", file()}},
+         "A.BAT",
+         "./sub/B.BAT"},
         {"no file of the name", {}, "A.BAT", "./A.BAT (to be made)"},
         {"a link to a root", {{"./A.BAT", link("/")}}, "A.BAT", "!EISDIR"},
     };
@@ -210,8 +260,11 @@ TEST(FollowLinks, TableOfWalks) {
         if (expected == "!ELOOP") expected = std::string("!") + std::strerror(ELOOP);
         if (expected == "!ENOENT") expected = std::string("!") + std::strerror(ENOENT);
         if (expected == "!EISDIR") expected = std::string("!") + std::strerror(EISDIR);
-        const std::string got =
-            place ? sys.path_of(*place) + (place->status ? "" : " (to be made)") : "!" + why.cause;
+        if (expected == "!ENOTDIR") expected = std::string("!") + std::strerror(ENOTDIR);
+        const std::string got = place
+                                    ? sys.path_of(*place) + (place->status ? "" : " (to be made)") +
+                                          (place->names_folder ? " (a folder)" : "")
+                                    : "!" + why.cause;
         EXPECT_EQ(got, expected);
     }
 }
