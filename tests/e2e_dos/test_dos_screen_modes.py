@@ -96,20 +96,20 @@ class PromptColours(unittest.TestCase):
 
 class UserModes(unittest.TestCase):
     def test_quit_gives_back_the_mode_the_user_had(self):
-        with DosRun() as run:
-            sessions = [(what, user_session(run, setmode, keys=["q"]), mode)
-                        for what, setmode, mode in USER_MODES]
-            run.add_tool("setmode.asm", "SETMODE.COM")
-            run.start()
-            for what, s, mode in sessions:
-                with self.subTest(what):
-                    start = s.screens[0]
-                    self.assertEqual(video(start), (3, 80, 25, 0))
-                    assert_screen(self, start, START_TEXT, START_COLOURS)
-                    self.assertEqual(video(s.end), mode)
-                    self.assertTrue(s.end.cursor_shown)
-                    self.assertFalse(s.end.speaker_on)
-                    self.assertEqual(s.errorlevel, 0)
+        # A run of its own for each mode: the WebAssembly DOSBox-X has been
+        # seen to crash after four or more of these mode changes in one run.
+        for what, setmode, mode in USER_MODES:
+            with self.subTest(what), DosRun() as run:
+                s = user_session(run, setmode, keys=["q"])
+                run.add_tool("setmode.asm", "SETMODE.COM")
+                run.start()
+                start = s.screens[0]
+                self.assertEqual(video(start), (3, 80, 25, 0))
+                assert_screen(self, start, START_TEXT, START_COLOURS)
+                self.assertEqual(video(s.end), mode)
+                self.assertTrue(s.end.cursor_shown)
+                self.assertFalse(s.end.speaker_on)
+                self.assertEqual(s.errorlevel, 0)
 
     def test_a_save_writes_the_confirmation_in_the_users_mode_and_disk_error_keeps_80x25(self):
         with DosRun() as run:
