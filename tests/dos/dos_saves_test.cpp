@@ -60,17 +60,21 @@ struct Start {
     const char* what;
     std::optional<std::string> old_line;  // none: a new file
     std::uint16_t attributes;
+    bool full_root = false;  // no new entry: the file is written in place
 };
 const Start kStarts[] = {
     {"a file replaced", kOld, 0},
     {"a hidden system file replaced", kOld, kHidden | kSystem},
     {"a new file", std::nullopt, 0},
+    {"a file written in place", kOld, 0, true},
+    {"a hidden file written in place", kOld, kHidden, true},
 };
 
 FakeMachine drive(const Start& start) {
     FakeMachine pc;
     put_bystanders(pc);
     if (start.old_line) pc.files["QXS.BAT"] = {*start.old_line, start.attributes};
+    if (start.full_root) pc.root_entries = pc.files.size();
     return pc;
 }
 
@@ -118,6 +122,9 @@ TEST(DosSaves, EveryCallOfASaveFailingAloneKeepsTheOldLineOrTheNewOneAndSaysWhic
             FileFailure why;
             ASSERT_TRUE(save(sys, "QXS", kNew, why)) << start.what << ": " << why.cause;
             calls = pc.counted_calls;
+            constexpr std::uint8_t kRename = 0x56;
+            const auto renames = std::count(pc.dos_calls.begin(), pc.dos_calls.end(), kRename);
+            EXPECT_EQ(renames, start.full_root ? 0 : start.old_line ? 2 : 1) << start.what;
         }
         ASSERT_GT(calls, 10) << start.what;
         int failed_saves = 0;
