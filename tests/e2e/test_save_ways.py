@@ -135,6 +135,59 @@ class SaveWays(unittest.TestCase):
             self.assertEqual(s.read_file("QXS.BAT"), b"qx-terr b\r\n")
 
 
+class WhatTheUserHas(unittest.TestCase):
+    """A file with more than its owner, group and bits is written in place,
+    so that it keeps them: a new file renamed over it would not get them."""
+
+    def in_place(self, s, before):
+        after = os.stat(s.path("QXS.BAT"))
+        self.assertEqual((after.st_ino, after.st_mode), (before.st_ino, before.st_mode))
+        self.assertEqual(sorted(os.listdir(s.dir)), ["QXS.BAT"])
+
+    def test_a_file_with_an_access_control_list_keeps_it(self):
+        s = Session(height=26)
+        s.write_file("QXS.BAT", b"qx-terr b\r\n")
+        os.chmod(s.path("QXS.BAT"), 0o640)
+        given = subprocess.run(["setfacl", "-m", "u:4242:rw", s.path("QXS.BAT")],
+                               capture_output=True, text=True)
+        if given.returncode != 0:
+            reason = "no access control lists here: " + given.stderr.strip()
+            if IN_CI:
+                self.fail(reason)
+            self.skipTest(reason)
+
+        def acl():
+            return subprocess.run(["getfacl", "-cp", s.path("QXS.BAT")], capture_output=True,
+                                  text=True, check=True).stdout
+
+        granted = acl()
+        self.assertIn("user:4242:rw-", granted)
+        before = os.stat(s.path("QXS.BAT"))
+        with s:
+            status, _, text = run(s, "6", "S")
+            expect_saved(self, status, text)
+            self.assertEqual(s.read_file("QXS.BAT"), b"qx-terr be\r\n")
+            self.in_place(s, before)
+            self.assertEqual(acl(), granted)
+
+    def test_a_file_with_extended_attributes_keeps_them(self):
+        s = Session(height=26)
+        s.write_file("QXS.BAT", b"qx-terr b\r\n")
+        try:
+            os.setxattr(s.path("QXS.BAT"), "user.origin", b"the DOS machine")
+        except OSError as e:
+            if IN_CI:
+                raise
+            self.skipTest(f"no extended attributes here: {e}")
+        before = os.stat(s.path("QXS.BAT"))
+        with s:
+            status, _, text = run(s, "6", "S")
+            expect_saved(self, status, text)
+            self.assertEqual(s.read_file("QXS.BAT"), b"qx-terr be\r\n")
+            self.in_place(s, before)
+            self.assertEqual(os.getxattr(s.path("QXS.BAT"), "user.origin"), b"the DOS machine")
+
+
 @unittest.skipUnless(IS_ROOT, "needs root: owners, other users and shared folders")
 class SaveWaysAsRoot(unittest.TestCase):
     def test_file_owned_by_nobody_keeps_its_owner_group_and_bits(self):
