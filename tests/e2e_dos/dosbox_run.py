@@ -14,6 +14,7 @@ more when it has ended; the batch file records the ERRORLEVEL. All of it is
 read back on the host once DOSBox has ended.
 """
 
+import json
 import os
 import shutil
 import struct
@@ -47,8 +48,9 @@ DRIVER_FINISHED, DRIVER_CRASHED, DRIVER_TIMED_OUT = 0, 3, 4
 class Machine:
     """What a DOSBox can give a case, and how it is started."""
 
-    def __init__(self, name, title, cpus, adapters, write_protect, full_disk):
+    def __init__(self, name, title, cpus, adapters, write_protect, full_disk, keyboard):
         self.name, self.title = name, title
+        self.keyboard = keyboard  # keys typed on its keyboard while a program runs
         self.cpus = cpus  # our processor names -> the cputype setting
         self.adapters = adapters  # None: any the configuration knows
         self.write_protect = write_protect
@@ -63,11 +65,11 @@ MACHINES = {
                       {"hercules", "cga", "tandy", "pcjr", "ega", "vgaonly", "svga_s3",
                        "svga_et3000", "svga_et4000", "svga_paradise", "vesa_nolfb",
                        "vesa_oldvbe"},
-                      write_protect=False, full_disk=False),
+                      write_protect=False, full_disk=False, keyboard=False),
     "dosbox-x": Machine("dosbox-x", "DOSBox-X",
                         {c: c for c in ("8086", "8086_prefetch", "80186", "80186_prefetch",
                                         "286", "286_prefetch", "386", "486", "pentium")},
-                        None, write_protect=True, full_disk=True),
+                        None, write_protect=True, full_disk=True, keyboard=True),
 }
 
 
@@ -124,8 +126,20 @@ for first, plain, _ in KEY_ROWS:
             SPECIAL_KEYS["M-" + a] = (0, first + i)  # Alt and a letter
 
 
+# Keys typed on DOSBox-X's keyboard while the program waits ("typed:" and
+# tmux's name in a session's keys): the emulator's key codes of each chord.
+TYPED_KEYS = {"C-c": (341, 67), "C-Break": (341, 284)}
+TYPED = "typed:"
+# What KEYFEED reads as a key typed on the keyboard.
+TYPED_KEY_WORD = b"\xff\xff"
+
+
 def key_word(name):
     """A key as KEYFEED hands it out: tmux's name for it, or one character."""
+    if name.startswith(TYPED):
+        if name[len(TYPED):] not in TYPED_KEYS:
+            raise ValueError(f"no such typed key: {name!r}")
+        return TYPED_KEY_WORD
     if name in SPECIAL_KEYS:
         char, scan = SPECIAL_KEYS[name]
     elif len(name) == 1 and name in SCAN_CODES:
@@ -260,6 +274,9 @@ class Session(CaseFolder):
         self.cdrom = False
         with open(os.path.join(self.work, "KEYS.BIN"), "wb") as f:
             f.write(b"".join(key_word(k) for k in keys))
+        self.typed = [TYPED_KEYS[k[len(TYPED):]] for k in keys if k.startswith(TYPED)]
+        if self.typed:
+            run.need("keyboard", "a key typed on the keyboard while the program runs")
         if mode or old_keyboard or break_on is not None:
             setting = 0 if break_on is None else 1 + int(break_on)
             with open(os.path.join(self.work, "MODE.BIN"), "wb") as f:
@@ -452,7 +469,9 @@ class DosRun:
         its root or in `folder` there; `mode`, a video mode and font (see
         keyfeed.asm), is set before it, `old_keyboard` makes the BIOS data say
         that the keyboard's BIOS has no AH=10h, `break_on` sets BREAK, and
-        `dos_version` (major, minor) is the version DOS reports (VER SET)."""
+        `dos_version` (major, minor) is the version DOS reports (VER SET). A
+        key "typed:" and a name of TYPED_KEYS is typed on the keyboard once
+        the program waits for it."""
         s = Session(self, len(self.sessions), keys, ahead, program, mode, folder, old_keyboard,
                     break_on, dos_version)
         self.sessions.append(s)
@@ -594,6 +613,10 @@ D:\\RUN.BAT
             os.mkdir(os.path.join(self.harness, "PROMPT"))
         with open(os.path.join(self.harness, "RUN.BAT"), "w", newline="") as f:
             f.write(self.batch())
+        typing = {f"harness/S{s.number}": s.typed for s in self.sessions if s.typed}
+        if typing:
+            with open(os.path.join(self.root, "typing.json"), "w") as f:
+                json.dump(typing, f)
         with open(os.path.join(self.harness, "F.BAT"), "w", newline="") as f:
             f.write(f"@ECHO.>D:\\{FINISHED}\r\n")
         conf = os.path.join(self.root, "dosbox.conf")

@@ -7,7 +7,9 @@
 ;   the program starts, as if typed ahead (at most 15, the buffer's size).
 ; folder\KEYS.BIN: keys handed out once the BIOS buffer is empty, each a word
 ;   as INT 16h AH=10h returns it (character in the low byte, scan code in the
-;   high byte).
+;   high byte). FFFFh stands for a key typed on the keyboard: KEYFEED then
+;   writes folder\TYPE.BIN (one byte, the count of such waits so far) and
+;   leaves the wait to the BIOS, for whoever watches the file to type it.
 ; folder\MODE.BIN (optional), set before the program starts: a video mode
 ;   (FFh: none), a font loaded after it (11h 8x14, 12h 8x8, 0 none), and 1
 ;   to make the BIOS data say the keyboard is an old one, whose BIOS has no
@@ -37,6 +39,7 @@
         org     100h
 
 MAX_KEYS        equ     2048
+TYPED_KEY       equ     0FFFFh  ; in KEYS.BIN: a key typed on the keyboard
 EMPTY_PEEKS     equ     3000    ; peeks without a key before the keys count as run out
 NAME_ROOM       equ     80
 SCREEN_FILE     equ     4011    ; the cells and what follows them
@@ -49,6 +52,12 @@ start:
         int     21h
 
         call    parse_tail
+        ; A break DOS still holds once the program has ended (a Ctrl-Break
+        ; typed during its run) must not end KEYFEED before it has written
+        ; its files: DOS puts the batch file's INT 23h back when KEYFEED ends.
+        mov     dx, ignore_break
+        mov     ax, 2523h
+        int     21h
         mov     si, name_mode
         call    make_name
         call    set_mode
@@ -502,6 +511,8 @@ int16:
         mov     word [empty_peeks], 0
         call    bios_has_key
         jnc     .from_file
+        call    typed_key_came
+.bios_read:
         mov     ah, [func]              ; typed ahead: the BIOS's own read
         pushf
         call    far [old16]
@@ -510,6 +521,14 @@ int16:
         mov     bx, [served]
         cmp     bx, [key_count]
         jae     keys_ran_out
+        call    wants_typed_key
+        jnc     .file_read
+        call    announce_wait
+        inc     word [served]
+        mov     byte [announced], 0
+        sti
+        jmp     .bios_read
+.file_read:
         inc     word [served]
         call    key_for_function
 .return:
@@ -526,10 +545,16 @@ int16:
         jc      .key                    ; AX is the BIOS's key
         mov     bx, [served]
         cmp     bx, [key_count]
-        jb      .file_key
+        jae     .no_file_key
+        call    wants_typed_key
+        jnc     .file_key
+        call    announce_wait           ; no key until one is typed
+        jmp     .no_key
+.no_file_key:
         inc     word [empty_peeks]
         cmp     word [empty_peeks], EMPTY_PEEKS
         jae     keys_ran_out
+.no_key:
         mov     ah, [func]
         or      word [bp + 6], 40h      ; ZF set: no key
         jmp     .peek_return
@@ -541,6 +566,47 @@ int16:
         leave_handler
         pop     bp
         iret
+
+; CF set when the file's next key (BX) is one to be typed on the keyboard.
+wants_typed_key:
+        push    bx
+        shl     bx, 1
+        cmp     word [keys + bx], TYPED_KEY
+        pop     bx
+        je      .yes
+        clc
+        ret
+.yes:
+        stc
+        ret
+
+; A key came from the BIOS: if the file waited for a typed one, that was it.
+typed_key_came:
+        mov     bx, [served]
+        cmp     bx, [key_count]
+        jae     .done
+        call    wants_typed_key
+        jnc     .done
+        inc     word [served]
+        mov     byte [announced], 0
+.done:
+        ret
+
+; Says once per wait, in TYPE.BIN, that the program waits for a typed key.
+announce_wait:
+        cmp     byte [announced], 0
+        jne     .done
+        mov     byte [announced], 1
+        inc     byte [waits]
+        push    ax
+        mov     si, name_type
+        call    make_name
+        mov     si, waits
+        mov     cx, 1
+        call    write_file
+        pop     ax
+.done:
+        ret
 
 ; Asks the BIOS, with the peek of the kind of [func], whether a key waits:
 ; CF set and the key in AX when one does.
@@ -576,6 +642,9 @@ old_style:
 .done:
         ret
 
+ignore_break:
+        iret
+
 ; Still on the program's stack, inside its call: end the program.
 keys_ran_out:
         mov     byte [done + 2], 1
@@ -590,8 +659,11 @@ name_keys       db      'KEYS.BIN', 0
 name_screen     db      'SCR000.BIN', 0
 name_end        db      'END.BIN', 0
 name_done       db      'DONE.BIN', 0
+name_type       db      'TYPE.BIN', 0
 
 pending         db      1
+announced       db      0
+waits           db      0
 empty_peeks     dw      0
 served          dw      0
 key_count       dw      0

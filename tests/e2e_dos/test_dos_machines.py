@@ -1,7 +1,8 @@
 """CONFIGQX.EXE on the machines its users have: each processor from the 8086
 on (the real instructions of the start code, run by DOSBox-X), each DOS
-version from 2.11 to 8.00, and a write-protected floppy. A processor or a
-disk the machine cannot give skips its case, saying so."""
+version from 2.11 to 8.00, a write-protected floppy, and Ctrl-C and
+Ctrl-Break typed on the keyboard. A processor, a disk or a keyboard the
+machine cannot give skips its case, saying so."""
 
 import unittest
 
@@ -105,6 +106,42 @@ class WriteProtectedFloppy(unittest.TestCase):
                 with open(s.image, "rb") as f:
                     self.assertEqual(f.read(), before)
 
+
+class BreakKeys(unittest.TestCase):
+    def test_ctrl_c_and_ctrl_break_typed_leave_the_program_running_and_break_as_found(self):
+        # Typed on the emulator's keyboard, so that its BIOS and DOS see them
+        # as a user's: Ctrl-Break calls INT 1Bh and DOS then INT 23h. Once
+        # the program has ended with BREAK back on, DOS echoes "^C" for the
+        # Ctrl-Break it still held (as it does after any program's run).
+        skip_unless_machine_gives(feature="keyboard", what="a key typed during the run")
+        cases = [(["typed:C-c", "7", "typed:C-Break", "8", "q"], True, True),
+                 (["typed:C-c", "7", "typed:C-Break", "8", "q"], False, False),
+                 (["typed:C-c", "7", "8", "q"], True, False)]
+        for keys, found_on, echo in cases:
+            with self.subTest(keys=keys, break_found_on=found_on), DosRun() as run:
+                s = run.session(keys=keys, break_on=found_on)
+                s.write_file("QXS.BAT", OLD_LINE)
+                run.start()
+                screens = s.screens
+                self.assertEqual(len(screens), len(keys))
+                # A break key changes nothing; each option key after one acts.
+                texts, colours = START_TEXT, START_COLOURS
+                for row in (6, 7, 8):
+                    texts, colours = with_value(texts, colours, row, "B:")
+                for key, screen in zip(["(start)"] + keys, screens):
+                    if key in ("7", "8"):
+                        texts, colours = with_value(texts, colours, 4 + int(key), "ON")
+                    assert_screen(self, screen, texts, colours)
+                self.assertEqual([screen.break_on for screen in screens], [False] * len(keys))
+                self.assertEqual(s.errorlevel, 0)
+                self.assertEqual(s.end.break_on, found_on)
+                self.assertEqual(s.vectors_left_changed, [])
+                self.assertEqual(s.read_file("QXS.BAT"), OLD_LINE)
+                if echo:
+                    self.assertEqual(s.end.text(), ["^C".ljust(80)] + [" " * 80] * 24)
+                    self.assertEqual(s.end.cursor, (2, 1))
+                else:
+                    assert_quit_screen(self, s.end)
 
 if __name__ == "__main__":
     unittest.main()

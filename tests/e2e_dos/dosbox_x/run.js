@@ -11,6 +11,11 @@
 // (the saved screens, the ERRORLEVEL, the drives and images) as it does
 // after a run of Debian's DOSBox.
 //
+// FOLDER/typing.json, if there, types keys on the emulator's keyboard while
+// DOS runs: for each folder of KEYFEED's it names, the chords (the
+// emulator's key codes, pressed in turn and let go in reverse) to type, one
+// each time KEYFEED's TYPE.BIN there counts one more wait for a typed key.
+//
 // Exit status: 0 when the batch file finished, 3 when the emulator crashed
 // (the WebAssembly core's own fault), 4 when it did not finish in time.
 
@@ -89,7 +94,7 @@ function end(status, why) {
     try {
         if (core !== null) {
             for (const name of fs.readdirSync(folder)) {
-                if (name !== "dosbox.conf" && exists(core.FS, HOME + "/" + name)) {
+                if (!OWN_FILES.includes(name) && exists(core.FS, HOME + "/" + name)) {
                     copyOut(core.FS, HOME + "/" + name, path.join(folder, name));
                 }
             }
@@ -122,12 +127,44 @@ emulators.backend = (init, transportLayer, options) => {
         if (fs.statSync(source).isDirectory()) {
             core.FS.mkdir(HOME + "/" + name);
             copyIn(core.FS, source, HOME + "/" + name);
-        } else if (name !== "dosbox.conf") {
+        } else if (!OWN_FILES.includes(name)) {
             core.FS.writeFile(HOME + "/" + name, fs.readFileSync(source));
         }
     }
     return backend(init, transportLayer, options);
 };
+
+const OWN_FILES = ["dosbox.conf", "typing.json"];
+const typingFile = path.join(folder, "typing.json");
+const typing = fs.existsSync(typingFile) ? JSON.parse(fs.readFileSync(typingFile, "utf8")) : {};
+const typed = {};
+
+function type(ci, chord) {
+    for (const code of chord) {
+        ci.sendKeyEvent(code, true);
+    }
+    setTimeout(() => {
+        for (const code of chord.slice().reverse()) {
+            ci.sendKeyEvent(code, false);
+        }
+    }, 50);
+}
+
+// Types the next chord of each folder whose program waits for one.
+function typeWhatIsWaitedFor(ci) {
+    for (const [where, chords] of Object.entries(typing)) {
+        const file = HOME + "/" + where + "/TYPE.BIN";
+        if (!exists(core.FS, file)) {
+            continue;
+        }
+        const waits = core.FS.readFile(file)[0];
+        typed[where] = typed[where] || 0;
+        if (typed[where] < waits && typed[where] < chords.length) {
+            type(ci, chords[typed[where]]);
+            typed[where] += 1;
+        }
+    }
+}
 
 const conf = fs.readFileSync(path.join(folder, "dosbox.conf"), "utf8");
 const log = [];
@@ -141,6 +178,7 @@ emulators.dosboxXNode({ dosboxConf: conf, jsdosConf: { version: emulators.versio
             }
         });
         const poll = setInterval(() => {
+            typeWhatIsWaitedFor(ci);
             if (exists(core.FS, HOME + "/" + marker)) {
                 clearInterval(poll);
                 end(EXIT_FINISHED);
