@@ -25,9 +25,9 @@ inline std::string disk_error_line(const FileFailure& failure) {
 }
 
 // Records the first cause of a failure, for the line after the screen.
-class Report {
+class FirstCause {
   public:
-    Report(SysCalls& sys, FileFailure* out, FileFailure::Action action, std::string file)
+    FirstCause(SysCalls& sys, FileFailure* out, FileFailure::Action action, std::string file)
         : sys_(sys), out_(out) {
         if (out_) *out_ = FileFailure{action, std::move(file), ""};
     }

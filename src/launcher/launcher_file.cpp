@@ -37,7 +37,7 @@ constexpr int kLockWaitMs = 2000;
 // Holds off other programs' saves in the place's folder while this one
 // runs (`lock` keeps it), and takes the place's status again: a save this
 // one waited for may have replaced the file.
-bool take_lock(SysCalls& sys, Place& place, Handle& lock, Report& report) {
+bool take_lock(SysCalls& sys, FolderEntry& place, Handle& lock, FirstCause& report) {
     int held;
     do {
         held = sys.lock(place.folder.get(), place.name, kLockWaitMs);
@@ -62,13 +62,13 @@ bool take_lock(SysCalls& sys, Place& place, Handle& lock, Report& report) {
 
 // An access control list or extended attributes, which a new file would
 // not get; where that cannot be told, the file is written in place too.
-bool has_more_than_bits(SysCalls& sys, const Place& place) {
+bool has_more_than_bits(SysCalls& sys, const FolderEntry& place) {
     return retry_on_eintr(
                [&] { return sys.has_extra_attributes(place.folder.get(), place.name); }) != 0;
 }
 
 // Checks that the place the walk reached is a file the user may write.
-bool may_save_over(SysCalls& sys, const Place& place, Report& report) {
+bool may_save_over(SysCalls& sys, const FolderEntry& place, FirstCause& report) {
     const FileStatus& st = *place.status;
     if (st.kind != FileKind::kRegular) return report.not_a_regular_file(st.kind);
     // No write bit is the read-only attribute, which holds for every user,
@@ -89,7 +89,7 @@ std::optional<std::string> launcher_file_name(const std::string& key_name) {
 
 ReloadOutcome reload_launcher(LaunchConfig& config, SysCalls& sys, FileFailure* why) {
     auto name = launcher_file_name(config.key_name);
-    Report report(sys, why, FileFailure::Action::kRead, name.value_or(config.key_name));
+    FirstCause report(sys, why, FileFailure::Action::kRead, name.value_or(config.key_name));
     if (!name) {
         report.cause(kNotALauncherName);
         return ReloadOutcome::kFailed;
@@ -110,7 +110,7 @@ ReloadOutcome reload_launcher(LaunchConfig& config, SysCalls& sys, FileFailure* 
     // Read where a save would write, walked to as the save walks: what the
     // save would refuse is not read, and what is no regular file is never
     // opened (a link to a serial port, say).
-    std::optional<Place> place;
+    std::optional<FolderEntry> place;
     if (!has_dos_files(sys)) {
         Handle here(sys, retry_on_eintr([&] {
                         return sys.open(kCurrentFolder, ".", OpenPurpose::kFolder, 0);
@@ -170,7 +170,7 @@ ReloadOutcome reload_launcher(LaunchConfig& config, SysCalls& sys, FileFailure* 
 
 bool save_launcher(const LaunchConfig& config, SysCalls& sys, FileFailure* why) {
     auto name = launcher_file_name(config.key_name);
-    Report report(sys, why, FileFailure::Action::kWrite, name.value_or(config.key_name));
+    FirstCause report(sys, why, FileFailure::Action::kWrite, name.value_or(config.key_name));
     if (!name) return report.cause(kNotALauncherName);
     const std::string line = launcher_line(config);
 
@@ -187,7 +187,7 @@ bool save_launcher(const LaunchConfig& config, SysCalls& sys, FileFailure* why) 
     Handle lock(sys, kNoLock);
     if (has_dos_files(sys)) {
         // No links, and a rename cannot replace a file.
-        Place place{std::move(here), entry.value_or(*name), std::nullopt};
+        FolderEntry place{std::move(here), entry.value_or(*name), std::nullopt};
         if (!take_lock(sys, place, lock, report)) return false;
         if (place.status && !may_save_over(sys, place, report)) return false;
         if (auto why = sys.no_new_file(place.folder.get(), line.size())) {
@@ -224,7 +224,7 @@ bool save_launcher(const LaunchConfig& config, SysCalls& sys, FileFailure* why) 
     switch (replace_atomically(sys, *place, line, report)) {
         case Replace::kDone: return true;
         case Replace::kFailed: return false;
-        case Replace::kImpossible: break;
+        case Replace::kWriteInPlace: break;
     }
     return write_in_place(sys, *place, line, report);
 }

@@ -18,7 +18,7 @@ constexpr std::uint64_t kRoot = 0;
 // the save to overwrite, or the reload to show, a file the user never
 // named (a link planted in a shared or group-writable folder, or in a
 // folder of another's that the user's own link leads into).
-bool may_follow(SysCalls& sys, const Handle& folder, const FileStatus& link, Report& report) {
+bool may_follow(SysCalls& sys, const Handle& folder, const FileStatus& link, FirstCause& report) {
     if (link.owner == sys.user() || link.owner == kRoot) return true;
     FileStatus st;
     if (retry_on_eintr([&] { return sys.status(folder.get(), st); }) != 0) {
@@ -62,9 +62,9 @@ std::string joined(const std::string& folder, const std::string& name) {
 
 }  // namespace
 
-std::optional<Place> follow_links(SysCalls& sys, Handle start, const std::string& name,
-                                  Report& report) {
-    auto failed = [&]() -> std::optional<Place> {
+std::optional<FolderEntry> follow_links(SysCalls& sys, Handle start, const std::string& name,
+                                        FirstCause& report) {
+    auto failed = [&]() -> std::optional<FolderEntry> {
         report.from_errno();
         return std::nullopt;
     };
@@ -86,7 +86,8 @@ std::optional<Place> follow_links(SysCalls& sys, Handle start, const std::string
         FileStatus st;
         if (retry_on_eintr([&] { return sys.link_status(folder.get(), part, st); }) != 0) {
             if (errno == ENOENT && last) {
-                return Place{std::move(folder), part, std::nullopt, through_link, names_folder};
+                return FolderEntry{std::move(folder), part, std::nullopt, through_link,
+                                   names_folder};
             }
             return failed();
         }
@@ -118,7 +119,7 @@ std::optional<Place> follow_links(SysCalls& sys, Handle start, const std::string
                 errno = ENOTDIR;
                 return failed();
             }
-            return Place{std::move(folder), part, st, through_link, names_folder};
+            return FolderEntry{std::move(folder), part, st, through_link, names_folder};
         }
         // Opened without following a link: one put there since the look
         // above makes the walk fail rather than lead elsewhere.

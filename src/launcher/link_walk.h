@@ -10,7 +10,7 @@
 namespace configqx {
 
 // A name in an open folder: the file a save writes, or creates.
-struct Place {
+struct FolderEntry {
     Handle folder;
     std::string name;
     std::optional<FileStatus> status;  // of the name itself; none when nothing has it
@@ -30,7 +30,7 @@ struct Place {
 // without a status. A link whose text ends in '/' names a folder: the
 // place says so, and a file there is ENOTDIR, as the kernel has it.
 // Nothing, with the cause in `report`, when a step fails or is refused.
-std::optional<Place> follow_links(SysCalls& sys, Handle start, const std::string& name,
-                                  Report& report);
+std::optional<FolderEntry> follow_links(SysCalls& sys, Handle start, const std::string& name,
+                                        FirstCause& report);
 
 }  // namespace configqx

@@ -31,7 +31,7 @@ constexpr const char* kNotKept = "The drive did not keep what was written";
 // folder mount on a full host disk, or a FUSE driver, reports a write done
 // that the disk refused). With `whole`, nothing may follow them.
 bool read_back(SysCalls& sys, int folder, const std::string& name, std::string_view bytes,
-               bool whole, Report& report) {
+               bool whole, FirstCause& report) {
     Handle reading(sys,
                    retry_on_eintr([&] { return sys.open(folder, name, OpenPurpose::kRead, 0); }));
     if (!reading.valid()) return report.from_errno();
@@ -44,12 +44,12 @@ bool read_back(SysCalls& sys, int folder, const std::string& name, std::string_v
 }
 
 bool read_back(SysCalls& sys, int folder, const std::string& name, std::string_view line,
-               Report& report) {
+               FirstCause& report) {
     return read_back(sys, folder, name, line, true, report);
 }
 
 // Syncs the open folder `folder`, so that a rename in it lasts.
-bool sync_folder(SysCalls& sys, const Handle& folder, Report& report) {
+bool sync_folder(SysCalls& sys, const Handle& folder, FirstCause& report) {
     // Some file systems cannot sync a directory; that is no failure.
     if (retry_on_eintr([&] { return sys.sync(folder.get()); }) != 0 && errno != EINVAL) {
         return report.from_errno();
@@ -58,7 +58,7 @@ bool sync_folder(SysCalls& sys, const Handle& folder, Report& report) {
 }
 
 // Syncs the open folder `folder` and closes it.
-bool sync_directory(SysCalls& sys, Handle& folder, Report& report) {
+bool sync_directory(SysCalls& sys, Handle& folder, FirstCause& report) {
     return sync_folder(sys, folder, report) && (folder.close() || report.from_errno());
 }
 
@@ -73,8 +73,8 @@ bool no_room(int error) {
 
 // A folder that the user may not read (so it cannot be synced) or that takes
 // no new file: an existing file that may be written is written in place.
-Replace refused(const std::optional<FileStatus>& old, Report& report) {
-    if (old && (errno == EACCES || errno == EPERM)) return Replace::kImpossible;
+Replace in_place_or_failed(const std::optional<FileStatus>& old, FirstCause& report) {
+    if (old && (errno == EACCES || errno == EPERM)) return Replace::kWriteInPlace;
     report.from_errno();
     return Replace::kFailed;
 }
@@ -153,8 +153,8 @@ class TemporaryFile {
 // to put back should the write fail. They are read through a handle of
 // their own: a FUSE FAT driver puts a write after a read on one handle in
 // the wrong place.
-bool read_old_start(SysCalls& sys, const Place& place, const FileStatus& file, std::size_t count,
-                    std::string& old, Report& report) {
+bool read_old_start(SysCalls& sys, const FolderEntry& place, const FileStatus& file,
+                    std::size_t count, std::string& old, FirstCause& report) {
     Handle reading(sys, retry_on_eintr([&] {
                        return sys.open(place.folder.get(), place.name, OpenPurpose::kRead, 0);
                    }));
@@ -178,14 +178,14 @@ namespace {
 // renamed over it; then the folder `folder` is synced. `first` for the
 // save's own line, whose temporary file also clears away those of killed
 // saves.
-Replace put_by_rename(SysCalls& sys, const Place& place, Handle& folder, std::string_view content,
-                      bool first, Report& report) {
+Replace put_by_rename(SysCalls& sys, const FolderEntry& place, Handle& folder,
+                      std::string_view content, bool first, FirstCause& report) {
     const std::optional<FileStatus>& old = place.status;
     const std::uint32_t wanted = old ? old->permissions : kNewFilePermissions;
     TemporaryFile temp(sys, place.folder.get());
     if (!temp.create(wanted & 0777)) {
-        if (old && no_room(errno)) return Replace::kImpossible;
-        return refused(old, report);
+        if (old && no_room(errno)) return Replace::kWriteInPlace;
+        return in_place_or_failed(old, report);
     }
     const int handle = temp.handle().get();
     FileStatus made;
@@ -199,7 +199,7 @@ Replace put_by_rename(SysCalls& sys, const Place& place, Handle& folder, std::st
     }
     if (old && (made.owner != old->owner || made.group != old->group) &&
         retry_on_eintr([&] { return sys.set_owner(handle, old->owner, old->group); }) != 0) {
-        return Replace::kImpossible;
+        return Replace::kWriteInPlace;
     }
     // After set_owner, which clears set-id bits; creation never sets them.
     // A new file keeps what its creation gave: the usual bits less the mask.
@@ -211,32 +211,34 @@ Replace put_by_rename(SysCalls& sys, const Place& place, Handle& folder, std::st
     }
     // Where the temporary file finds no room, an old file may still take the
     // line in place; any other failure is one.
-    auto stopped = [&](bool no_room_left) {
-        if (old && no_room_left) return Replace::kImpossible;
+    auto temp_file_failed = [&](bool no_room_left) {
+        if (old && no_room_left) return Replace::kWriteInPlace;
         report.from_errno();
         return Replace::kFailed;
     };
     // A FUSE FAT driver refuses a write on a full volume with EPERM.
-    if (!write_all_at(sys, handle, content)) return stopped(no_room(errno) || errno == EPERM);
+    if (!write_all_at(sys, handle, content)) {
+        return temp_file_failed(no_room(errno) || errno == EPERM);
+    }
     if (retry_on_eintr([&] { return sys.sync(handle); }) != 0 || !temp.handle().close()) {
-        return stopped(no_room(errno));
+        return temp_file_failed(no_room(errno));
     }
     if (!read_back(sys, place.folder.get(), temp.name(), content, report)) return Replace::kFailed;
-    if (!temp.rename_to(place.name)) return stopped(no_room(errno));
+    if (!temp.rename_to(place.name)) return temp_file_failed(no_room(errno));
     return sync_folder(sys, folder, report) ? Replace::kDone : Replace::kFailed;
 }
 
 }  // namespace
 
-Replace replace_atomically(SysCalls& sys, const Place& place, std::string_view line,
-                           Report& report) {
+Replace replace_atomically(SysCalls& sys, const FolderEntry& place, std::string_view line,
+                           FirstCause& report) {
     const std::optional<FileStatus>& old = place.status;
     // Opened first, as the very folder the walk reached: where it cannot be
     // read to sync it, nothing is changed.
     Handle folder(sys, retry_on_eintr([&] {
                       return sys.open(place.folder.get(), ".", OpenPurpose::kFolderToSync, 0);
                   }));
-    if (!folder.valid()) return refused(old, report);
+    if (!folder.valid()) return in_place_or_failed(old, report);
     std::string kept;
     if (old && !read_old_start(sys, place, *old, std::min(old->size, kKeptBytes), kept, report)) {
         return Replace::kFailed;
@@ -258,7 +260,8 @@ Replace replace_atomically(SysCalls& sys, const Place& place, std::string_view l
     return Replace::kFailed;
 }
 
-bool write_in_place(SysCalls& sys, const Place& place, std::string_view line, Report& report) {
+bool write_in_place(SysCalls& sys, const FolderEntry& place, std::string_view line,
+                    FirstCause& report) {
     Handle handle(sys, retry_on_eintr([&] {
                       return sys.open(place.folder.get(), place.name, OpenPurpose::kWriteInPlace,
                                       0);
@@ -318,7 +321,8 @@ bool write_in_place(SysCalls& sys, const Place& place, std::string_view line, Re
 
 namespace configqx {
 
-bool replace_by_backup(SysCalls& sys, const Place& place, std::string_view line, Report& report) {
+bool replace_by_backup(SysCalls& sys, const FolderEntry& place, std::string_view line,
+                       FirstCause& report) {
     const int at = place.folder.get();
     Handle folder(sys,
                   retry_on_eintr([&] { return sys.open(at, ".", OpenPurpose::kFolderToSync, 0); }));

@@ -21,26 +21,27 @@ namespace configqx {
 // disk. A failed save leaves no temporary file behind; one a killed save
 // left is removed by a later save there.
 
-enum class Replace { kDone, kFailed, kImpossible };
+enum class Replace { kDone, kFailed, kWriteInPlace };
 
 // The atomic replace of the place's file, or its creation where the place
 // has no status: a temporary file of temp_name() in the same folder is
 // given the old file's owner, group and permission bits (these where the
 // file system keeps them), written, synced and renamed over it; then the
-// folder is synced. kImpossible, with nothing changed, where the folder
+// folder is synced. kWriteInPlace, with nothing changed, where the folder
 // takes no new file or may not be read (so a rename in it could not be
 // synced), or the owner or group cannot be given back. Where the walk
 // followed no link, also removes the temporary files of killed saves from
 // the folder.
-Replace replace_atomically(SysCalls& sys, const Place& place, std::string_view line,
-                           Report& report);
+Replace replace_atomically(SysCalls& sys, const FolderEntry& place, std::string_view line,
+                           FirstCause& report);
 
 // The write in place of the place's regular file, which keeps its owner,
 // group, permission bits, attributes and every name it has: the line over
 // the start of the file, cut to its length where the file is longer, and
 // synced. Should the write fail part-way, the old bytes are put back and
 // the file given its old length (never cut to the length it has).
-bool write_in_place(SysCalls& sys, const Place& place, std::string_view line, Report& report);
+bool write_in_place(SysCalls& sys, const FolderEntry& place, std::string_view line,
+                    FirstCause& report);
 
 // The replace where a rename cannot put one file in place of another (DOS):
 // the line goes to a temporary file, which is synced and closed; the old
@@ -56,7 +57,8 @@ bool write_in_place(SysCalls& sys, const Place& place, std::string_view line, Re
 // the folder takes no new entry, or the new file no cluster, or a second
 // host file of the name would take it (DOSBox), an old file is written in
 // place instead.
-bool replace_by_backup(SysCalls& sys, const Place& place, std::string_view line, Report& report);
+bool replace_by_backup(SysCalls& sys, const FolderEntry& place, std::string_view line,
+                       FirstCause& report);
 
 // Where `name` is missing in `folder` but its backup is there (a regular
 // file of backup_name(), which only replace_by_backup makes), a

@@ -42,7 +42,7 @@ class TableOfNames : public SysCalls {
         }
     }
     // The path a place stands for: its folder's and its name.
-    std::string path_of(const Place& place) const {
+    std::string path_of(const FolderEntry& place) const {
         return path_in(place.folder.get(), place.name);
     }
 
@@ -253,7 +253,7 @@ TEST(FollowLinks, TableOfWalks) {
         SCOPED_TRACE(c.name);
         TableOfNames sys(c.names);
         FileFailure why;
-        Report report(sys, &why, FileFailure::Action::kWrite, "A.BAT");
+        FirstCause report(sys, &why, FileFailure::Action::kWrite, "A.BAT");
         Handle start(sys, sys.open(kCurrentFolder, ".", OpenPurpose::kFolder, 0));
         auto place = follow_links(sys, std::move(start), c.start, report);
         std::string expected = c.result;
@@ -281,7 +281,7 @@ TEST(FollowLinks, ChainsAsLongAsTheKernelFollows) {
         names["./L" + std::to_string(length)] = file();
         TableOfNames sys(names);
         FileFailure why;
-        Report report(sys, &why, FileFailure::Action::kWrite, "L0");
+        FirstCause report(sys, &why, FileFailure::Action::kWrite, "L0");
         Handle start(sys, sys.open(kCurrentFolder, ".", OpenPurpose::kFolder, 0));
         auto place = follow_links(sys, std::move(start), "L0", report);
         if (length <= 40) {
