@@ -25,12 +25,6 @@ constexpr const char* kNotALauncherName = "Not a launcher file name";
 
 constexpr std::uint32_t kAnyWrite = 0222;
 
-// Why no new launcher file is made where the volume would give it a made-up
-// short name, and what does give it its own.
-constexpr const char* kNoShortName =
-    "DOS would not find a new file that fusefat makes; use the kernel's FAT driver, a DOSBox "
-    "folder mount or mtools";
-
 // How long a save waits for another program's save of the same file.
 constexpr int kLockWaitMs = 2000;
 
@@ -206,12 +200,6 @@ bool save_launcher(const LaunchConfig& config, SysCalls& sys, FileFailure* why) 
         return report.from_errno();
     }
     if (!take_lock(sys, *place, lock, report)) return false;
-    // DOS finds a file by its short name: where the volume would make one
-    // up, no new entry is made, and a file there keeps its own.
-    if (sys.makes_up_short_names(place->folder.get())) {
-        if (!place->status) return report.cause(kNoShortName);
-        return may_save_over(sys, *place, report) && write_in_place(sys, *place, line, report);
-    }
     if (place->status && !may_save_over(sys, *place, report)) return false;
     if (auto why = sys.no_new_file(place->folder.get(), line.size())) {
         if (!place->status) return report.cause(*why);

@@ -147,14 +147,6 @@ class SysCalls {
     // there takes replace_by_backup, and a reload first finishes one that
     // a cut left half done.
     virtual bool dos_files() const { return false; }
-    // Whether the volume of the open folder gives a new file a DOS short
-    // name of its own making (~1, ~2...) instead of the file's own 8.3 name,
-    // so that DOS would not find a file made there. A file that is there
-    // keeps its entry when it is written in place.
-    virtual bool makes_up_short_names(int folder) {
-        (void)folder;
-        return false;
-    }
 };
 
 // The DOS program knows no other files, and leaves the other ways out for

@@ -265,8 +265,9 @@ std::uint32_t PosixSysCalls::random_number() {
     return device();
 }
 
-bool PosixSysCalls::makes_up_short_names(int folder) {
-    return volume_makes_up_short_names(folder_of(folder));
+std::optional<std::string> PosixSysCalls::no_new_file(int folder, std::uint64_t) {
+    if (!volume_makes_up_short_names(folder_of(folder))) return std::nullopt;
+    return kNoDosName;
 }
 
 }  // namespace configqx

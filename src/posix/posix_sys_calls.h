@@ -28,8 +28,9 @@ class PosixSysCalls : public SysCalls {
     std::optional<std::vector<std::string>> list_directory(int folder) override;
     std::uint64_t user() override;
     std::uint32_t random_number() override;
-    // By the mount table (mount_table.h).
-    bool makes_up_short_names(int folder) override;
+    // A volume whose driver gives a new file a made-up DOS short name, by
+    // the mount table (mount_table.h).
+    std::optional<std::string> no_new_file(int folder, std::uint64_t bytes) override;
     // An advisory lock (flock) of the folder, or of the file where the
     // folder may not be read.
     int lock(int folder, const std::string& name, int wait_ms) override;

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "launcher/launcher_file.h"
+#include "posix/mount_table.h"
 #include "posix/posix_sys_calls.h"
 #include "support/temp_dir.h"
 
@@ -37,14 +39,15 @@ LaunchConfig all_set() {
 class FatFolderSysCalls : public PosixSysCalls {
   public:
     explicit FatFolderSysCalls(std::filesystem::path fat) : fat_(std::move(fat)) {}
-    bool makes_up_short_names(int folder) override {
+    std::optional<std::string> no_new_file(int folder, std::uint64_t) override {
         ++asked_;
         struct stat here, fat;
         if (::fstatat(folder == kCurrentFolder ? AT_FDCWD : folder, ".", &here, 0) != 0 ||
-            ::stat(fat_.c_str(), &fat) != 0) {
-            return false;
+            ::stat(fat_.c_str(), &fat) != 0 || here.st_dev != fat.st_dev ||
+            here.st_ino != fat.st_ino) {
+            return std::nullopt;
         }
-        return here.st_dev == fat.st_dev && here.st_ino == fat.st_ino;
+        return kNoDosName;
     }
     int asked_ = 0;
 
@@ -68,9 +71,7 @@ std::string listing_of(const std::filesystem::path& folder) {
     return out;
 }
 
-constexpr const char* kCause =
-    "DOS would not find a new file that fusefat makes; use the kernel's FAT driver, a DOSBox "
-    "folder mount or mtools";
+constexpr const char* kCause = kNoDosName;
 
 TEST(MadeUpShortNames, NoNewFileOnSuchAVolumeAndAFileThereIsWrittenInPlace) {
     const struct {
@@ -107,7 +108,8 @@ TEST(MadeUpShortNames, NoNewFileOnSuchAVolumeAndAFileThereIsWrittenInPlace) {
         FatFolderSysCalls sys(dir.path() / "FAT");
         FileFailure why;
         const bool saved = save_launcher(all_set(), sys, &why);
-        EXPECT_GT(sys.asked_, 0);
+        // A read-only file fails before the question.
+        EXPECT_EQ(sys.asked_ > 0, !c.read_only);
         if (c.cause == nullptr) {
             EXPECT_TRUE(saved) << why.cause;
             EXPECT_EQ(dir.read(c.old_file), kNewLine);

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "posix/posix_sys_calls.h"
+
 namespace configqx {
 namespace {
 
@@ -78,6 +80,9 @@ TEST(MountTable, TheCurrentFolderIsJudgedByItsOwnLine) {
     ASSERT_TRUE(type.has_value());
     EXPECT_EQ(volume_makes_up_short_names(AT_FDCWD), type_makes_up_short_names(*type));
     EXPECT_FALSE(volume_makes_up_short_names(-1));
+    // The save asks it of the file calls, which give the words to say.
+    PosixSysCalls sys;
+    EXPECT_EQ(sys.no_new_file(kCurrentFolder, 12).has_value(), type_makes_up_short_names(*type));
 }
 
 }  // namespace
