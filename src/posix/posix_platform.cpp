@@ -24,7 +24,7 @@ TerminalConsole::Options terminal_options() {
     return options;
 }
 
-// The POSIX file calls, whose reads of a reload end the program when a
+// The POSIX file calls, whose calls during a reload end the program when a
 // signal asks for that: a read of a huge file or a stalled share is cut
 // short, as at any time outside a save.
 class ReadsEndOnSignal : public PosixSysCalls {
@@ -38,6 +38,24 @@ class ReadsEndOnSignal : public PosixSysCalls {
     std::ptrdiff_t read(int handle, void* buf, std::size_t count) override {
         console_.end_if_signalled();
         return PosixSysCalls::read(handle, buf, count);
+    }
+    // The reload's looks at the folder and the file, which a stalled share
+    // holds as long.
+    int status(int handle, FileStatus& st) override {
+        console_.end_if_signalled();
+        return PosixSysCalls::status(handle, st);
+    }
+    int link_status(int at, const std::string& name, FileStatus& st) override {
+        console_.end_if_signalled();
+        return PosixSysCalls::link_status(at, name, st);
+    }
+    int path_status(int at, const std::string& name, FileStatus& st) override {
+        console_.end_if_signalled();
+        return PosixSysCalls::path_status(at, name, st);
+    }
+    std::optional<std::vector<std::string>> list_directory(int folder) override {
+        console_.end_if_signalled();
+        return PosixSysCalls::list_directory(folder);
     }
 
   private:
