@@ -454,6 +454,9 @@ class DosRun:
         self.adapter = machine
         self.cpu = cpu
         self.attempts = []
+        # The harness's own tests: a crash for DOSBox-X's driver to make at
+        # each start, "before-start" or "after-start" (see dosbox_x/run.js).
+        self.planted_crashes = []
         self.root = tempfile.mkdtemp(prefix="configqx-dos-")
         self.harness = os.path.join(self.root, "harness")
         os.mkdir(self.harness)
@@ -648,7 +651,8 @@ D:\\RUN.BAT
                 if attempt == 2:
                     shutil.rmtree(self.root)
                     shutil.copytree(pristine, self.root, symlinks=True)
-                status, self.output = self._drive_dosbox_x()
+                planted = self.planted_crashes[attempt - 1:attempt]
+                status, self.output = self._drive_dosbox_x(planted[0] if planted else "")
                 began = os.path.exists(os.path.join(self.harness, STARTED))
                 if status == DRIVER_FINISHED:
                     self.attempts.append("finished")
@@ -672,11 +676,12 @@ D:\\RUN.BAT
         self.finished = True
         return self
 
-    def _drive_dosbox_x(self):
+    def _drive_dosbox_x(self, planted_crash):
         command = ["node", DRIVER, self.root, "%g" % TIMEOUT, "harness/" + FINISHED]
+        env = dict(os.environ, CONFIGQX_PLANTED_CRASH=planted_crash)
         try:
             done = subprocess.run(command, capture_output=True, text=True, errors="replace",
-                                  timeout=TIMEOUT + 30, cwd=os.path.dirname(DRIVER))
+                                  timeout=TIMEOUT + 30, cwd=os.path.dirname(DRIVER), env=env)
         except subprocess.TimeoutExpired:
             # Stuck where its own timer cannot end it: nothing came back to
             # say whether our program had begun, so it is not taken for a crash.

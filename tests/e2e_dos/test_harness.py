@@ -4,7 +4,7 @@ file records and the run at the DOS prompt, would otherwise fail unseen."""
 
 import unittest
 
-from dosbox_run import DosRun, SCAN_CODES
+from dosbox_run import DosRun, SCAN_CODES, current_machine
 
 
 def echoed(screen, rows):
@@ -96,6 +96,44 @@ class Keyfeed(unittest.TestCase):
             run.then_type_at_prompt(s, "QXS")
             run.start()
             self.assertEqual(s.read_file("TAIL.BIN"), b"\x04 b9e\r")
+
+
+class EmulatorCrashes(unittest.TestCase):
+    """DOSBox-X's WebAssembly core crashes now and then; when, cannot be
+    chosen, so its driver plants the same failure (a RuntimeError out of
+    the core's call) for these cases."""
+
+    def setUp(self):
+        if current_machine().name != "dosbox-x":
+            self.skipTest(f"{current_machine().title} is no WebAssembly core")
+
+    def run_with(self, crashes):
+        run = DosRun()
+        self.addCleanup(run.close)
+        run.add_tool("keyecho.asm", "KEYECHO.COM")
+        s = run.session(keys=["a", "q"], program="D:\\KEYECHO.COM")
+        run.planted_crashes = crashes
+        return run, s
+
+    def test_a_crash_before_the_first_session_is_run_again_once(self):
+        run, s = self.run_with(["before-start"])
+        run.start()
+        self.assertEqual(run.attempts, ["the emulator's crash before the first session began",
+                                        "finished"])
+        self.assertEqual(echoed(s.end, 1), [(0x61, 0x1E)])
+        self.assertEqual(s.errorlevel, 0)
+
+    def test_two_crashes_before_the_first_session_fail(self):
+        run, _ = self.run_with(["before-start", "before-start"])
+        with self.assertRaisesRegex(AssertionError, "failed twice before the first session"):
+            run.start()
+        self.assertEqual(len(run.attempts), 2)
+
+    def test_a_crash_once_a_session_began_fails_at_once(self):
+        run, _ = self.run_with(["after-start"])
+        with self.assertRaisesRegex(AssertionError, "crashed while our program ran: a failure"):
+            run.start()
+        self.assertEqual(run.attempts, ["crashed after the first session began"])
 
 
 if __name__ == "__main__":

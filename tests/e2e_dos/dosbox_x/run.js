@@ -16,6 +16,10 @@
 // emulator's key codes, pressed in turn and let go in reverse) to type, one
 // each time KEYFEED's TYPE.BIN there counts one more wait for a typed key.
 //
+// CONFIGQX_PLANTED_CRASH=before-start or after-start (the harness's own
+// tests) makes the run fail as the core's crash does, before DOSBox-X reads
+// its configuration or once the batch file has made STARTED.
+//
 // Exit status: 0 when the batch file finished, 3 when the emulator crashed
 // (the WebAssembly core's own fault), 4 when it did not finish in time.
 
@@ -120,8 +124,16 @@ process.on("unhandledRejection", crash);
 // The core exists once the core is loaded, before DOSBox-X reads its
 // configuration: the files go in then, so that the mounts find them.
 const backend = emulators.backend.bind(emulators);
+const planted = process.env.CONFIGQX_PLANTED_CRASH || "";
+function plantedCrash() {
+    throw new WebAssembly.RuntimeError("unreachable (planted by the harness's test)");
+}
+
 emulators.backend = (init, transportLayer, options) => {
     core = transportLayer.module;
+    if (planted === "before-start") {
+        setImmediate(plantedCrash);
+    }
     for (const name of fs.readdirSync(folder)) {
         const source = path.join(folder, name);
         if (fs.statSync(source).isDirectory()) {
@@ -178,6 +190,9 @@ emulators.dosboxXNode({ dosboxConf: conf, jsdosConf: { version: emulators.versio
             }
         });
         const poll = setInterval(() => {
+            if (planted === "after-start" && exists(core.FS, HOME + "/harness/STARTED")) {
+                plantedCrash();
+            }
             typeWhatIsWaitedFor(ci);
             if (exists(core.FS, HOME + "/" + marker)) {
                 clearInterval(poll);
