@@ -1,6 +1,8 @@
 #include "dos/fake_machine.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace configqx::dos::testing {
 namespace {
@@ -202,8 +204,12 @@ void FakeMachine::dos(Registers& regs) {
         critical_on_next.reset();
         return fail(regs, 0x53);
     }
+    // DS:DX is a name only for the calls that take one (a read's is a buffer).
+    constexpr std::uint8_t kTakeAName[] = {0x3D, 0x41, 0x43, 0x4E, 0x56, 0x5B};
+    const bool named =
+        std::find(std::begin(kTakeAName), std::end(kTakeAName), function) != std::end(kTakeAName);
     const char* name = static_cast<const char*>(regs.ds_dx);
-    const std::string key = name ? upper(name) : std::string();
+    const std::string key = named && name ? upper(name) : std::string();
     auto open_handle = [&](const std::string& file, bool device) {
         const int handle = next_handle_++;
         handles_[handle] = Open{file, 0, device};
