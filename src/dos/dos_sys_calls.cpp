@@ -358,10 +358,6 @@ std::optional<std::vector<std::string>> DosSysCalls::list_directory(int) {
     return names;
 }
 
-}  // namespace configqx::dos
-
-namespace configqx::dos {
-
 std::string DosSysCalls::failure_words(int error) {
     return describe_errno(error);
 }

@@ -169,10 +169,6 @@ bool read_old_start(SysCalls& sys, const FolderEntry& place, const FileStatus& f
     return read_start(sys, reading.get(), count, old) || report.from_errno();
 }
 
-}  // namespace
-
-namespace {
-
 // Puts `content` under the place's name: a temporary file, given the old
 // file's owner, group and permission bits, written, synced, read back and
 // renamed over it; then the folder `folder` is synced. `first` for the
@@ -316,10 +312,6 @@ bool write_in_place(SysCalls& sys, const FolderEntry& place, std::string_view li
     read_back(sys, place.folder.get(), place.name, old, length == old.size(), report);
     return false;
 }
-
-}  // namespace configqx
-
-namespace configqx {
 
 bool replace_by_backup(SysCalls& sys, const FolderEntry& place, std::string_view line,
                        FirstCause& report) {
