@@ -115,7 +115,9 @@ class TemporaryFile {
     ~TemporaryFile() {
         if (handle_.valid()) handle_.close();
         // Our own file, never the launcher file.
-        if (!name_.empty() && !renamed_) sys_.remove(folder_, name_);
+        if (!name_.empty() && !renamed_) {
+            retry_on_eintr([&] { return sys_.remove(folder_, name_); });
+        }
     }
     // False with errno set when no new file could be made. A name that is
     // taken is tried again with another.
@@ -250,7 +252,7 @@ Replace replace_atomically(SysCalls& sys, const FolderEntry& place, std::string_
         if (put_by_rename(sys, place, folder, kept, false, report) == Replace::kDone) {
             read_back(sys, place.folder.get(), place.name, kept, kept.size() == old->size, report);
         }
-    } else if (sys.remove(place.folder.get(), place.name) == 0) {
+    } else if (retry_on_eintr([&] { return sys.remove(place.folder.get(), place.name); }) == 0) {
         sync_folder(sys, folder, report);
     }
     return Replace::kFailed;
