@@ -93,12 +93,24 @@ def st(theme, command):
     return ["st", "-g", f"{COLUMNS}x{ROWS}+0+0", "-f", XFT_FONT, "-e", "sh", "-c", command]
 
 
+def screen_name(work):
+    return "configqx-pictures-" + os.path.basename(os.path.dirname(work))
+
+
+def end_multiplexers(work):
+    """Ends a GNU screen or tmux of the session, whose server outlives the terminal."""
+    subprocess.run(["screen", "-S", screen_name(work), "-X", "quit"], capture_output=True)
+    subprocess.run(["tmux", "-S", os.path.join(work, "tmux-socket"), "kill-server"],
+                   capture_output=True)
+
+
 def in_screen(bce):
     def make(theme, command, work):
         rc = os.path.join(work, "screenrc")
         with open(rc, "w") as f:
             f.write("startup_message off\n" + ("defbce on\n" if bce else ""))
-        inner = f"screen -c {shlex.quote(rc)} sh -c {shlex.quote(command)}"
+        inner = (f"screen -S {screen_name(work)} -c {shlex.quote(rc)} "
+                 f"sh -c {shlex.quote(command)}")
         return xterm(theme, inner)
     return make
 
@@ -283,15 +295,17 @@ class Session:
     """One terminal on a display, running: the marks, a wait, the program, the prompt."""
 
     def __init__(self, display, terminal, theme, work):
-        self.display = display
+        self.display, self.work = display, work
         self.go = os.path.join(work, "go")
+        self.done = os.path.join(work, "done")
         os.mkfifo(self.go)
+        os.mkfifo(self.done)
         # The cursor hidden and away, so that it covers neither mark.
         marks = (f"\\033[0m\\033[2J\\033[H\\033[41m \\033[{ROWS};{COLUMNS}H \\033[0m"
                  f"\\033[?25l\\033[{ROWS // 2};{COLUMNS // 2}H")
         command = (f"printf '{marks}'; read x < {shlex.quote(self.go)}; "
                    f"printf '\\033[0m\\033[2J\\033[H'; cd {shlex.quote(work)} && "
-                   f"{shlex.quote(BINARY)}; printf '{PROMPT}'; exec sleep 600")
+                   f"{shlex.quote(BINARY)}; printf '{PROMPT}'; read x < {shlex.quote(self.done)}")
         make, _ = TERMINALS[terminal]
         args = make(theme, command, work)
         env = dict(os.environ, DISPLAY=display.name, LANG="C.UTF-8", LC_ALL="C.UTF-8",
@@ -340,11 +354,21 @@ class Session:
             time.sleep(0.2)
 
     def close(self):
+        # The session's shell ends, and with its one window GNU screen and
+        # tmux, whose servers live apart from the terminal's processes.
         try:
-            os.killpg(self.proc.pid, 15)
-        except ProcessLookupError:
+            fd = os.open(self.done, os.O_WRONLY | os.O_NONBLOCK)
+            os.write(fd, b"\n")
+            os.close(fd)
+        except OSError:  # the shell is gone already
             pass
-        self.proc.wait()
+        try:
+            self.proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            os.killpg(self.proc.pid, 15)
+            self.proc.wait()
+            if shutil.which("screen") and shutil.which("tmux"):
+                end_multiplexers(self.work)
 
 
 def models(keys, work, disk_error=False):
