@@ -110,9 +110,11 @@ class WriteProtectedFloppy(unittest.TestCase):
 class BreakKeys(unittest.TestCase):
     def test_ctrl_c_and_ctrl_break_typed_leave_the_program_running_and_break_as_found(self):
         # Typed on the emulator's keyboard, so that its BIOS and DOS see them
-        # as a user's: Ctrl-Break calls INT 1Bh and DOS then INT 23h. Once
-        # the program has ended with BREAK back on, DOS echoes "^C" for the
-        # Ctrl-Break it still held (as it does after any program's run).
+        # as a user's: Ctrl-Break calls INT 1Bh, and DOS holds the break.
+        # With BREAK off, as the program keeps it, DOS looks for a break only
+        # in console calls, which the program makes none of: the break waits
+        # until the program has ended, and with BREAK back on DOS then echoes
+        # "^C" (as after any program's run).
         skip_unless_machine_gives(feature="keyboard", what="a key typed during the run")
         cases = [(["typed:C-c", "7", "typed:C-Break", "8", "q"], True, True),
                  (["typed:C-c", "7", "typed:C-Break", "8", "q"], False, False),
