@@ -63,7 +63,7 @@ class DosSysCalls : public SysCalls {
     std::uint32_t random_number() override;
     // DOS's words for the DOS error behind `error` (describe_errno).
     std::string failure_words(int error) override;
-    bool dos_files() const override { return true; }
+    bool dos_file_system() const override { return true; }
     // "Insufficient disk space" where AH=36h gives fewer free clusters than
     // `bytes` take: a new file would find none.
     std::optional<std::string> no_new_file(int folder, std::uint64_t bytes) override;

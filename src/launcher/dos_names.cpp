@@ -29,7 +29,7 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
 
 std::optional<std::string> find_dos_entry(SysCalls& sys, int folder, const std::string& name,
                                           FileStatus& st) {
-    if (has_dos_files(sys)) {
+    if (on_dos_file_system(sys)) {
         // DOS itself finds a name in any letter case, and knows no links.
         if (retry_on_eintr([&] { return sys.link_status(folder, name, st); }) != 0) {
             return std::nullopt;

@@ -88,7 +88,7 @@ ReloadOutcome reload_launcher(LaunchConfig& config, SysCalls& sys, FileFailure* 
         report.cause(kNotALauncherName);
         return ReloadOutcome::kFailed;
     }
-    if (has_dos_files(sys) && !finish_interrupted_replace(sys, kCurrentFolder, *name)) {
+    if (on_dos_file_system(sys) && !finish_interrupted_replace(sys, kCurrentFolder, *name)) {
         report.from_errno();
         return ReloadOutcome::kFailed;
     }
@@ -105,7 +105,7 @@ ReloadOutcome reload_launcher(LaunchConfig& config, SysCalls& sys, FileFailure* 
     // save would refuse is not read, and what is no regular file is never
     // opened (a link to a serial port, say).
     std::optional<FolderEntry> place;
-    if (!has_dos_files(sys)) {
+    if (!on_dos_file_system(sys)) {
         Handle here(sys, retry_on_eintr([&] {
                         return sys.open(kCurrentFolder, ".", OpenPurpose::kFolder, 0);
                     }));
@@ -179,7 +179,7 @@ bool save_launcher(const LaunchConfig& config, SysCalls& sys, FileFailure* why) 
         return report.from_errno();
     }
     Handle lock(sys, kNoLock);
-    if (has_dos_files(sys)) {
+    if (on_dos_file_system(sys)) {
         // No links, and a rename cannot replace a file.
         FolderEntry place{std::move(here), entry.value_or(*name), std::nullopt};
         if (!take_lock(sys, place, lock, report)) return false;

@@ -145,18 +145,18 @@ class SysCalls {
     // Whether the files are DOS's own: no links, a name found in any letter
     // case by the system itself, and no rename over another file. A save
     // there takes replace_by_backup, and a reload first finishes one that
-    // a cut left half done.
-    virtual bool dos_files() const { return false; }
+    // a cut left half done. Callers ask on_dos_file_system() below.
+    virtual bool dos_file_system() const { return false; }
 };
 
 // The DOS program knows no other files, and leaves the other ways out for
 // its size; every other build asks its file calls.
-inline bool has_dos_files(const SysCalls& sys) {
+inline bool on_dos_file_system(const SysCalls& sys) {
 #if CONFIGQX_DOS_FILE_SYSTEM
     (void)sys;
     return true;
 #else
-    return sys.dos_files();
+    return sys.dos_file_system();
 #endif
 }
 
