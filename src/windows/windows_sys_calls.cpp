@@ -55,17 +55,20 @@ std::int64_t unix_seconds(const FILETIME& time) {
 
 // The status of an open handle. The read-only attribute is a file without
 // write bits, as on a DOS disk.
-int describe(HANDLE handle, bool link_itself, FileStatus& st) {
+// The type is asked of `type_of`, a handle of the same file: Wine reads
+// the start of a file to tell its type, and on a FUSE FAT volume a write
+// after a read on one handle lands in the wrong place.
+int describe(HANDLE handle, bool link_itself, FileStatus& st, HANDLE type_of) {
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(handle, &info)) {
         // A device (CON, NUL and the like) has a name but is no file.
-        if (GetFileType(handle) == FILE_TYPE_DISK) return failed();
+        if (GetFileType(type_of) == FILE_TYPE_DISK) return failed();
         st = FileStatus{};
         st.kind = FileKind::kOther;
         return 0;
     }
     st = FileStatus{};
-    if (GetFileType(handle) != FILE_TYPE_DISK) {
+    if (GetFileType(type_of) != FILE_TYPE_DISK) {
         st.kind = FileKind::kOther;
     } else if (link_itself && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
         st.kind = FileKind::kLink;
@@ -99,7 +102,7 @@ HANDLE open_to_look(const std::string& path, bool link_itself) {
 int status_of_path(const std::string& path, bool link_itself, FileStatus& st) {
     HANDLE handle = open_to_look(path, link_itself);
     if (handle == INVALID_HANDLE_VALUE) return failed();
-    int rc = describe(handle, link_itself, st);
+    int rc = describe(handle, link_itself, st, handle);
     CloseHandle(handle);
     return rc;
 }
@@ -203,12 +206,14 @@ int WindowsSysCalls::open(int at, const std::string& name, OpenPurpose purpose, 
     }
     if (folder) {
         FileStatus st;
-        if (describe(handle, false, st) != 0 || st.kind != FileKind::kDirectory) {
+        if (describe(handle, false, st, handle) != 0 || st.kind != FileKind::kDirectory) {
             CloseHandle(handle);
             return failed_with(ENOTDIR);
         }
     }
-    return keep(Open{handle, folder, folder ? path : std::string()});
+    Open entry{handle, folder, folder ? path : std::string()};
+    if (purpose == OpenPurpose::kWriteInPlace) entry.written_in_place = path;
+    return keep(std::move(entry));
 }
 
 std::ptrdiff_t WindowsSysCalls::read(int handle, void* buf, std::size_t count) {
@@ -227,7 +232,12 @@ std::ptrdiff_t WindowsSysCalls::write_at(int handle, std::uint64_t offset, const
     at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
     at.OffsetHigh = static_cast<DWORD>(offset >> 32);
     DWORD written = 0;
-    if (!WriteFile(entry->handle, buf, static_cast<DWORD>(count), &written, &at)) return failed();
+    if (!WriteFile(entry->handle, buf, static_cast<DWORD>(count), &written, &at)) {
+        const bool refused = GetLastError() == ERROR_ACCESS_DENIED;
+        failed();
+        if (refused) errno = EPERM;
+        return -1;
+    }
     return static_cast<std::ptrdiff_t>(written);
 }
 
@@ -260,7 +270,12 @@ int WindowsSysCalls::close(int handle) {
 int WindowsSysCalls::status(int handle, FileStatus& st) {
     Open* entry = find(handle);
     if (entry == nullptr) return -1;
-    return describe(entry->handle, false, st);
+    if (entry->written_in_place.empty()) return describe(entry->handle, false, st, entry->handle);
+    HANDLE look = open_to_look(entry->written_in_place, false);
+    if (look == INVALID_HANDLE_VALUE) return failed();
+    const int rc = describe(entry->handle, false, st, look);
+    CloseHandle(look);
+    return rc;
 }
 
 int WindowsSysCalls::link_status(int at, const std::string& name, FileStatus& st) {

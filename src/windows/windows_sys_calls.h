@@ -58,6 +58,9 @@ class WindowsSysCalls : public SysCalls {
         bool folder_handle;
         std::string folder;       // the path of a folder, as opened
         bool held_mutex = false;  // a lock, released before it is closed
+        // The path of a file open to be written in place, which its status
+        // looks at through a handle of its own.
+        std::string written_in_place{};
     };
     // A handle for the entry, in the first free place of the table.
     int keep(Open entry);

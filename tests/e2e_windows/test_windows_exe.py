@@ -10,7 +10,7 @@ from wine_session import WINDOWS_FOLDER, WineSession
 from tmux_session import parse_capture
 
 from fat_images import IN_CI, FuseFat, KernelFat, dos_names, mounted_or_skip, mtools
-from full_disk import fill_up
+from full_disk import assert_full, fill_up
 from test_fat_volume import command_tail, dos_run_tail
 
 from screen_checks import (SAVED, START_COLOURS, START_TEXT, assert_disk_error_screen,
@@ -319,9 +319,12 @@ class WriteProtectedVolume(unittest.TestCase):
 class FullFuseFatVolume(unittest.TestCase):
     """A FAT image that fusefat mounts, full to its last cluster, under a
     launcher file shorter or longer than the new line. Wine reports the
-    volume's refusal of the temporary file's write as access denied."""
+    volume's refusal of the temporary file's write as access denied: the line
+    is then written in place, and lands there whole (Wine reads the start of
+    a file to tell its type, after which fusefat would put a write on that
+    handle elsewhere: the type is asked of a handle of its own)."""
 
-    def test_the_file_holds_the_old_line_or_the_new_one_as_the_status_says(self):
+    def test_the_write_in_place_is_taken_and_holds_the_new_line(self):
         for old, new in ((b"qx-terr b\r\n", b"qx-terr be\r\n"),
                          (b"qx-terr b19epzd\r\nREM the old file is longer\r\n",
                           b"qx-terr b19pzd\r\n")):
@@ -329,22 +332,16 @@ class FullFuseFatVolume(unittest.TestCase):
                 volume = FuseFat(files={"QXS.BAT": old})
                 mounted_or_skip(self, volume)
                 fill_up(os.path.join(volume.dir, "FILLER.DAT"))
+                assert_full(self, volume.dir)
                 s = WineSession(height=26, cwd=volume.dir)
                 with s:
                     s.wait_ready()
                     s.send("6", "S")
-                    status = s.wait_for_exit()
-                    text = s.text()
+                    self.assertEqual(s.wait_for_exit(), 0)
+                    self.assertEqual(s.text()[0].rstrip(), SAVED + "QXS.BAT")
+                    self.assertEqual(s.text()[24].strip(), "")
                 with open(os.path.join(volume.dir, "QXS.BAT"), "rb") as f:
-                    held = f.read()
-                self.assertIn(status, (0, 1))
-                if status == 0:
-                    self.assertEqual(text[0].rstrip(), SAVED + "QXS.BAT")
-                    self.assertEqual(held, new)
-                else:
-                    self.assertIn("DISK ERROR", text[22])
-                    self.assertTrue(text[24].startswith("configqx: cannot write QXS.BAT: "))
-                    self.assertEqual(held, old)
+                    self.assertEqual(f.read(), new)
                 self.assertEqual(sorted(os.listdir(volume.dir)), ["FILLER.DAT", "QXS.BAT"])
                 volume.unmount()
 
