@@ -510,7 +510,7 @@ class DosRun:
     def finish_line(self):
         """How the batch file ends DOSBox: DOSBox 0.74 ends with its shell;
         DOSBox-X's WebAssembly build runs on, so its driver waits for a file."""
-        return "EXIT" if self.machine.name == "dosbox" else f"D:\\F"
+        return "EXIT" if self.machine.name == "dosbox" else "D:\\F"
 
     def clear_line(self):
         """A blank screen before each session (see clear.asm)."""
@@ -657,8 +657,12 @@ D:\\RUN.BAT
                 if status == DRIVER_FINISHED:
                     self.attempts.append("finished")
                     break
+                what = {DRIVER_CRASHED: "crashed", DRIVER_TIMED_OUT: "did not finish"}.get(
+                    status)
+                if what is None:  # the driver itself failed (Node, the package)
+                    raise AssertionError(f"the DOSBox-X driver ended with status {status}\n"
+                                         + self.report())
                 if began:
-                    what = "crashed" if status == DRIVER_CRASHED else "did not finish"
                     self.attempts.append(f"{what} after the first session began")
                     raise AssertionError(f"DOSBox-X {what} while our program ran: a failure\n"
                                          + self.report())

@@ -6,10 +6,10 @@
 // FOLDER holds dosbox.conf and the files DOS is to see: all of it is copied
 // into the emulator's own file system (its home, where the configuration's
 // mount commands look) before DOSBox-X starts. The batch file ends by making
-// the file MARKER (a path in FOLDER); once that is there, or after SECONDS, the emulator's
-// files are copied back over FOLDER, so that the host reads what DOS left
-// (the saved screens, the ERRORLEVEL, the drives and images) as it does
-// after a run of Debian's DOSBox.
+// the file MARKER (a path in FOLDER); once that is there, or after SECONDS,
+// the emulator's files are copied back over FOLDER, so that the host reads
+// what DOS left (the saved screens, the ERRORLEVEL, the drives and images)
+// as it does after a run of Debian's DOSBox.
 //
 // FOLDER/typing.json, if there, types keys on the emulator's keyboard while
 // DOS runs: for each folder of KEYFEED's it names, the chords (the
@@ -18,7 +18,7 @@
 //
 // CONFIGQX_PLANTED_CRASH=before-start or after-start (the harness's own
 // tests) makes the run fail as the core's crash does, before DOSBox-X reads
-// its configuration or once the batch file has made STARTED.
+// its configuration or once the batch file has made harness/STARTED.
 //
 // Exit status: 0 when the batch file finished, 3 when the emulator crashed
 // (the WebAssembly core's own fault), 4 when it did not finish in time.
@@ -36,6 +36,9 @@ const HOME = "/home/web_user";
 const EXIT_FINISHED = 0;
 const EXIT_CRASHED = 3;
 const EXIT_TIMED_OUT = 4;
+// The driver's own files in FOLDER, which DOS does not see.
+const OWN_FILES = ["dosbox.conf", "typing.json"];
+const STARTED = "harness/STARTED";
 
 const [folder, seconds, marker] = process.argv.slice(2);
 if (!folder || !seconds || !marker) {
@@ -81,6 +84,11 @@ function exists(FS, file) {
     }
 }
 
+const typingFile = path.join(folder, "typing.json");
+const typing = fs.existsSync(typingFile) ? JSON.parse(fs.readFileSync(typingFile, "utf8")) : {};
+const typed = {};
+const planted = process.env.CONFIGQX_PLANTED_CRASH || "";
+const log = [];
 let core = null;
 let ended = false;
 
@@ -121,14 +129,13 @@ function crash(e) {
 process.on("uncaughtException", crash);
 process.on("unhandledRejection", crash);
 
-// The core exists once the core is loaded, before DOSBox-X reads its
-// configuration: the files go in then, so that the mounts find them.
-const backend = emulators.backend.bind(emulators);
-const planted = process.env.CONFIGQX_PLANTED_CRASH || "";
 function plantedCrash() {
     throw new WebAssembly.RuntimeError("unreachable (planted by the harness's test)");
 }
 
+// The core's module exists once it is loaded, before DOSBox-X reads its
+// configuration: the files go in then, so that the mounts find them.
+const backend = emulators.backend.bind(emulators);
 emulators.backend = (init, transportLayer, options) => {
     core = transportLayer.module;
     if (planted === "before-start") {
@@ -145,11 +152,6 @@ emulators.backend = (init, transportLayer, options) => {
     }
     return backend(init, transportLayer, options);
 };
-
-const OWN_FILES = ["dosbox.conf", "typing.json"];
-const typingFile = path.join(folder, "typing.json");
-const typing = fs.existsSync(typingFile) ? JSON.parse(fs.readFileSync(typingFile, "utf8")) : {};
-const typed = {};
 
 function type(ci, chord) {
     for (const code of chord) {
@@ -179,7 +181,6 @@ function typeWhatIsWaitedFor(ci) {
 }
 
 const conf = fs.readFileSync(path.join(folder, "dosbox.conf"), "utf8");
-const log = [];
 setTimeout(() => end(EXIT_TIMED_OUT, `DOSBox-X did not finish within ${seconds} s`), seconds * 1000);
 emulators.dosboxXNode({ dosboxConf: conf, jsdosConf: { version: emulators.version } })
     .then((ci) => {
@@ -190,7 +191,7 @@ emulators.dosboxXNode({ dosboxConf: conf, jsdosConf: { version: emulators.versio
             }
         });
         const poll = setInterval(() => {
-            if (planted === "after-start" && exists(core.FS, HOME + "/harness/STARTED")) {
+            if (planted === "after-start" && exists(core.FS, HOME + "/" + STARTED)) {
                 plantedCrash();
             }
             typeWhatIsWaitedFor(ci);
