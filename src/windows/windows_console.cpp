@@ -1,8 +1,6 @@
 #include "windows/windows_console.h"
 
 #include <algorithm>
-#include <atomic>
-#include <csignal>
 #include <vector>
 
 #include "console/colours.h"
@@ -12,11 +10,6 @@
 namespace configqx {
 namespace {
 
-// A closing window ends the program as a hang-up does on a terminal.
-constexpr int kHangUp = 1;
-// The system ends a closing program 5 seconds after the event; the console
-// is given back well before that.
-constexpr DWORD kCloseWaitMs = 4000;
 // The colour of a blank cell: the normal colour on black (background 0).
 constexpr WORD kBlankAttributes = colour::kNormal;
 // The PC timer ticks 18.2 times a second.
@@ -37,10 +30,6 @@ constexpr DWORD kPasteGapMs = 100;
 constexpr DWORD ENABLE_VIRTUAL_TERMINAL_INPUT = 0x0200;
 #endif
 
-std::atomic<int> control_signal{0};
-HANDLE control_wake = nullptr;
-HANDLE console_given_back = nullptr;
-
 ConsoleKeyEvent plain_event(const KEY_EVENT_RECORD& key) {
     ConsoleKeyEvent event;
     event.key_down = key.bKeyDown != FALSE;
@@ -52,52 +41,6 @@ ConsoleKeyEvent plain_event(const KEY_EVENT_RECORD& key) {
 }
 
 }  // namespace
-
-BOOL WINAPI ControlEvents::on_event(DWORD type) {
-    int sig = 0;
-    switch (type) {
-        case CTRL_C_EVENT: sig = SIGINT; break;
-        case CTRL_BREAK_EVENT: sig = SIGBREAK; break;
-        case CTRL_CLOSE_EVENT: sig = kHangUp; break;
-        default: return FALSE;  // log-off and shut-down: the default action
-    }
-    int none = 0;
-    control_signal.compare_exchange_strong(none, sig);
-    SetEvent(control_wake);
-    // After a close the system ends the process once this returns: wait
-    // until the key wait has ended the program and given the console back.
-    if (type == CTRL_CLOSE_EVENT) WaitForSingleObject(console_given_back, kCloseWaitMs);
-    return TRUE;
-}
-
-ControlEvents::ControlEvents() {
-    control_signal = 0;
-    control_wake = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    console_given_back = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    SetConsoleCtrlHandler(on_event, TRUE);
-}
-
-ControlEvents::~ControlEvents() {
-    SetConsoleCtrlHandler(on_event, FALSE);
-    console_restored();
-    CloseHandle(control_wake);
-    CloseHandle(console_given_back);
-    control_wake = console_given_back = nullptr;
-}
-
-HANDLE ControlEvents::wake_event() const {
-    return control_wake;
-}
-
-std::optional<int> ControlEvents::take() const {
-    int sig = control_signal.load();
-    if (sig == 0) return std::nullopt;
-    return sig;
-}
-
-void ControlEvents::console_restored() {
-    if (console_given_back != nullptr) SetEvent(console_given_back);
-}
 
 WindowsConsole::WindowsConsole(HANDLE input, HANDLE output) : input_(input), output_(output) {
     modes_saved_ = GetConsoleMode(input_, &input_mode_) && GetConsoleMode(output_, &output_mode_);
@@ -163,7 +106,7 @@ bool WindowsConsole::wait_for_input(DWORD timeout_ms) {
     HANDLE handles[2] = {control_.wake_event(), input_};
     const DWORD woken = WaitForMultipleObjects(2, handles, FALSE, timeout_ms);
     if (auto sig = control_.take()) throw Interrupted{*sig};
-    if (woken == WAIT_FAILED) throw Interrupted{kHangUp};  // the console is gone
+    if (woken == WAIT_FAILED) throw Interrupted{ControlEvents::kHangUp};  // the console is gone
     return woken == WAIT_OBJECT_0 + 1;
 }
 
@@ -184,12 +127,13 @@ int WindowsConsole::read_waiting(std::vector<std::string>& keys) {
     int characters = 0;
     for (;;) {
         DWORD waiting = 0;
-        if (!GetNumberOfConsoleInputEvents(input_, &waiting)) throw Interrupted{kHangUp};
+        if (!GetNumberOfConsoleInputEvents(input_, &waiting))
+            throw Interrupted{ControlEvents::kHangUp};
         if (waiting == 0) return characters;
         INPUT_RECORD records[64];
         DWORD count = 0;
         if (!ReadConsoleInputW(input_, records, std::min<DWORD>(waiting, 64), &count)) {
-            throw Interrupted{kHangUp};
+            throw Interrupted{ControlEvents::kHangUp};
         }
         for (DWORD i = 0; i < count; ++i) {
             const INPUT_RECORD& record = records[i];

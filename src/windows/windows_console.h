@@ -16,29 +16,9 @@
 #include "console/console_picture.h"
 #include "console/model_console.h"
 #include "console/text_console.h"
+#include "windows/control_events.h"
 
 namespace configqx {
-
-// Ctrl-C, Ctrl-Break and the closing window, caught by a console control
-// handler. The handler runs on a thread of its own: it only records the
-// event and wakes the key wait, which ends the program the normal way.
-class ControlEvents {
-  public:
-    ControlEvents();
-    ~ControlEvents();
-    ControlEvents(const ControlEvents&) = delete;
-    ControlEvents& operator=(const ControlEvents&) = delete;
-
-    // Signalled once a control event arrived.
-    HANDLE wake_event() const;
-    // The signal number the event stands for, once one arrived.
-    std::optional<int> take() const;
-    // Lets a closing window go once the console is given back.
-    void console_restored();
-
-    // The control handler, called by the system on a thread of its own.
-    static BOOL WINAPI on_event(DWORD type);
-};
 
 // The console of a Windows console window (or Windows Terminal): the
 // screen model painted with WriteConsoleOutputW over the rectangle that
