@@ -368,12 +368,18 @@ class LinksToWhatIsNoFile(unittest.TestCase):
     def blocked_writer(self, fifo):
         """A process whose open of `fifo` for writing returns only once a
         reader opens it: proof, while it waits, that nobody has."""
-        writer = subprocess.Popen([sys.executable, "-c",
-                                   f"open({fifo!r}, 'wb'); print('opened')"],
-                                  stdout=subprocess.PIPE)
+        writer = subprocess.Popen([sys.executable, "-c", f"open({fifo!r}, 'wb')"])
         self.addCleanup(writer.wait)
         self.addCleanup(writer.kill)
-        return writer
+        # Waits until it is in that open (openat, or open), not starting up.
+        deadline = time.monotonic() + 10
+        while True:
+            with open(f"/proc/{writer.pid}/syscall") as f:
+                number = f.read().split()[0]
+            if number in ("257", "2"):
+                return writer
+            self.assertLess(time.monotonic(), deadline, "the writer never began its open")
+            time.sleep(0.01)
 
     def test_a_link_to_a_fifo_is_never_opened_by_the_start_or_a_save(self):
         elsewhere = tempfile.mkdtemp(prefix="configqx-fifo-")
