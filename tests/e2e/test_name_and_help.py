@@ -3,6 +3,7 @@ import unittest
 
 from screen_checks import (EMPTY_NAME_FIELD, FILES_FOLDER, SAVED, START_COLOURS, START_TEXT,
                            assert_screen, wait_for_help_page, with_value)
+from pty_session import PtyRun
 from tmux_session import Session
 
 
@@ -22,6 +23,25 @@ class NameEntry(unittest.TestCase):
             self.assertEqual(s.read_file("QX-2.BAT"), b"qx-terr e\r\n")
             self.assertEqual(os.listdir(s.dir), ["QX-2.BAT"])
             self.assertEqual(s.text()[0].rstrip(), SAVED + "QX-2.BAT")
+
+    def test_delete_in_a_typed_name_sounds_the_bell_and_capital_s_is_typed(self):
+        # Delete's scan code is the letter S: the key must neither type nor
+        # be typed as it, and the default name stays typeable.
+        with PtyRun() as run:
+            run.wait_ready()
+            run.send(b"1")
+            run.wait_for_output("████████".encode())
+            run.send(b"qx")
+            run.wait_until_read()
+            before = len(run.output)
+            run.send(b"\x1b[3~")
+            run.wait_for_output(b"\a")
+            run.send(b"S\r")  # a capital: the one Delete's scan code is
+            run.wait_until_read()
+            run.send(b"S")
+            self.assertEqual(run.wait_for_end(), 0)
+            self.assertEqual(bytes(run.output[before:]).count(b"\a"), 1)
+            self.assertEqual(os.listdir(run.dir), ["QXS.BAT"])
 
 
 class Help(unittest.TestCase):
