@@ -14,22 +14,15 @@ namespace configqx {
 // the time they arrived and asked to resolve what waits once time passed,
 // so a lone Esc is told from an escape sequence by the gap after it.
 //
-// A key is a key text: one character, or character 0 followed by a scan
-// code for a cursor or function key, or character 0 alone for a sequence
-// that names no key we know. Every sequence a terminal sends is one key,
-// however long it is and however slowly its bytes come: a CSI or SS3
-// sequence up to its final byte, an X10 mouse report (its values bytes or,
-// in mode 1005, UTF-8 characters), a string (OSC, DCS, APC, PM, SOS) up to
-// its ST or BEL, each begun by Esc or by its 8-bit control (as a byte or
-// as a UTF-8 character U+0080 to U+009F). Nothing inside a sequence is ever a
-// key of its own. Only a sequence left unfinished for a long silence
-// (silence_ms) is dropped, as one key, and what comes after it is keys.
+// A key is a key text: a character, character 0 and a scan code, or
+// character 0 alone for a sequence that names no key we know. Every
+// sequence (CSI, SS3, a mouse report, a string up to its ST or BEL, begun by
+// Esc or an 8-bit control) is one key however slowly it comes; only one
+// left unfinished for silence_ms is dropped, and what follows is keys.
 //
-// A bracketed paste comes as keyboard::kPasteStart, then each pasted
-// character as a key of its own (a pasted control character as a key
-// without one, so a paste never holds Enter, Esc or Backspace), then
-// keyboard::kPasteEnd. A paste has no length bound and no wait: it ends
-// with its end marker only.
+// A bracketed paste comes as keyboard::kPasteStart, its characters (a
+// control character as a key without one, so a paste holds no Enter, Esc
+// or Backspace), then keyboard::kPasteEnd, with no length bound or wait.
 class KeyDecoder {
   public:
     // DEL, which most terminals send for Backspace; a control character.
