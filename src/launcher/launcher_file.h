@@ -27,7 +27,8 @@ ReloadOutcome reload_launcher(LaunchConfig& config, SysCalls& sys, FileFailure* 
 
 // Writes the launcher line of `config` by a way of save_ways.h: the atomic
 // replace, or the write in place where a replace would lose the file's
-// owner, group, names or attributes, or finds no room or no new entry.
+// owner, group, names or attributes, or where the folder takes no new file,
+// has no room for one or may not be read to sync it.
 // Another program's save in the folder waits up to two seconds. False on
 // any failure, `why` saying why and no temporary file left: the file holds
 // its old line, or the new one when only a sync after it failed. A link is
