@@ -178,7 +178,10 @@ class KernelFat:
             make_image(self.image(name), kib, files, folders)
             command += ["-a", self.image(name)]
             device = "/dev/sd" + chr(ord("a") + i)
-            mounts += ["-m", device + (":/" + name if name else "")]
+            # Owned by the user who runs the case, as a desktop mounts a stick;
+            # else only root could write there.
+            owner = f"uid={os.getuid()},gid={os.getgid()}"
+            mounts += ["-m", f"{device}:/{name}:{owner}"]
         pid_file = os.path.join(self.root, "guestmount.pid")
         command += mounts + ["--rw", "--pid-file", pid_file, self.dir]
         started = time.monotonic()
