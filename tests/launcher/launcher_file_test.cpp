@@ -457,6 +457,8 @@ TEST(LauncherSave, ReadOnlyIsNoWriteBitAtAll) {
         } else if (!saved) {
             EXPECT_EQ(why.cause, std::strerror(EACCES));
         }
+        // Modes without the owner's read bit keep the case's own reading out.
+        ASSERT_EQ(::chmod("QXS.BAT", 0600), 0);
         EXPECT_EQ(dir.read("QXS.BAT"), saved ? kNewLine : kOldLine);
     }
 }
