@@ -75,9 +75,19 @@ class PtyRun:
         if user is not None:
             require_root(f"runs the program as {user}")
         self.master, self.slave = os.openpty()
+        self.dir = tempfile.mkdtemp(prefix="configqx-pty-")
+        self.proc = None
+        try:
+            self._start(width, height, user, owns_terminal, files, runner, sizes)
+        except BaseException:
+            # A run that does not start (a file too large for the volume, a
+            # program that cannot be run) never reaches __exit__.
+            self._release()
+            raise
+
+    def _start(self, width, height, user, owns_terminal, files, runner, sizes):
         fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", height, width, 0, 0))
         self.settings_before = termios.tcgetattr(self.slave)
-        self.dir = tempfile.mkdtemp(prefix="configqx-pty-")
         for name, data in (files or {}).items():  # there when the program starts
             with open(os.path.join(self.dir, name), "wb") as f:
                 f.write(data)
@@ -100,7 +110,10 @@ class PtyRun:
         return self
 
     def __exit__(self, *exc):
-        if self.proc.poll() is None:
+        self._release()
+
+    def _release(self):
+        if self.proc is not None and self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
         os.close(self.master)

@@ -134,7 +134,12 @@ class Session(CaseFolder):
         return self
 
     def __enter__(self):
-        return self.start()
+        # A case that cannot start (skipped without tmux) never reaches __exit__.
+        try:
+            return self.start()
+        except BaseException:
+            self.close()
+            raise
 
     def __exit__(self, *exc):
         self.close()
