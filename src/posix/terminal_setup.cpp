@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
+#include "console/cp437.h"
 #include "console/screen_model.h"
 #include "console/text_console.h"
 #include "retry_on_eintr.h"
@@ -36,6 +38,30 @@ std::optional<std::string> terminal_problem(int in_fd, int out_fd, const char* t
     }
     TerminalSize size = terminal_size(out_fd);
     return size_problem(size.rows, size.columns);
+}
+
+bool locale_is_utf8(const char* lc_all, const char* lc_ctype, const char* lang) {
+    const char* name = "";
+    for (const char* candidate : {lc_all, lc_ctype, lang}) {
+        if (candidate != nullptr && *candidate != '\0') {
+            name = candidate;
+            break;
+        }
+    }
+    // language_TERRITORY.charset@modifier; the character set is compared
+    // as the C library does, without case and punctuation: UTF-8 is utf8.
+    std::string_view charset(name);
+    const auto dot = charset.find('.');
+    if (dot == std::string_view::npos) return false;
+    charset = charset.substr(dot + 1);
+    charset = charset.substr(0, charset.find('@'));
+    std::string_view want = "utf8";
+    for (char c : charset) {
+        if (c == '-' || c == '_') continue;
+        if (want.empty() || ascii_lower(c) != want.front()) return false;
+        want.remove_prefix(1);
+    }
+    return want.empty();
 }
 
 RawMode::RawMode(int fd) : fd_(fd) {

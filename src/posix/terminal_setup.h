@@ -19,6 +19,13 @@ TerminalSize terminal_size(int fd);
 // error, or nothing when it can.
 std::optional<std::string> terminal_problem(int in_fd, int out_fd, const char* term);
 
+// Whether the locale that the environment names for characters is UTF-8:
+// the first set of LC_ALL, LC_CTYPE and LANG, as setlocale() would pick
+// it, has the character set UTF-8 after its dot ("C.UTF-8", "de_DE.utf8").
+// Read from the name alone: loading the locale would bring its tables and
+// half the C library into memory for this one answer.
+bool locale_is_utf8(const char* lc_all, const char* lc_ctype, const char* lang);
+
 // Owns the terminal's settings while the program runs: keys one at a time,
 // no echo, Enter as 13, the signal keys still working. Restores the exact
 // settings it found on suspend() and in its destructor.
