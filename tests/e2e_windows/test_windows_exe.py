@@ -256,7 +256,8 @@ class Files(unittest.TestCase):
             s.send("9", "s")
             self.assertEqual(s.wait_for_exit(), 1)
             self.assertIn("DISK ERROR", s.text()[22])
-            self.assertTrue(s.text()[24].startswith("configqx: cannot write QXS.BAT: "))
+            self.assertEqual(s.text()[24].rstrip(),
+                             "configqx: cannot write QXS.BAT: Read-only file")
             self.assertEqual(s.read_file("QXS.BAT"), b"qx-terr b\r\n")
             self.assertEqual(sorted(os.listdir(s.dir)), ["QXS.BAT"])
 
