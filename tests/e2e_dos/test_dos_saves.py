@@ -100,6 +100,15 @@ class FloppySaves(unittest.TestCase):
         self.assertEqual(floppy_contents(s)["QXS.BAT"], (NEW, "ASH"))
         self.assert_others_kept(s, before, "QXS.BAT")
 
+    def test_a_read_only_file_is_a_disk_error_and_stays_as_it_is(self):
+        s, before = self.run_on_floppy(SAVE_KEYS, dict(PROGRAM_FILE, **{"QXS.BAT": OLD}), None,
+                                       attributes=[("QXS.BAT", "R")])
+        self.assertEqual(before["QXS.BAT"], (OLD, "R"))
+        self.assertEqual(s.errorlevel, 1)
+        self.assertEqual(cause_of(self, s, "write QXS.BAT"), "Read-only file")
+        self.assertEqual(floppy_contents(s), before)
+        self.assertEqual(s.floppy_checked(), "")
+
     def test_a_new_file_on_a_full_floppy_is_a_disk_error_in_dos_words(self):
         s, before = self.run_on_floppy(["1", "A", "B", "Enter", "S"], PROGRAM_FILE, "disk")
         self.assertEqual(s.errorlevel, 1)
