@@ -15,6 +15,12 @@ std::string launcher_line(const LaunchConfig& config) {
     return std::string(kCommandWord) + switch_string(config) + "\r\n";
 }
 
+std::size_t longest_launcher_line() {
+    LaunchConfig every_switch;
+    for (const Option& option : kOptions) every_switch.*option.member = option.codes.substr(0, 1);
+    return launcher_line(every_switch).size();
+}
+
 namespace {
 bool is_line_end(unsigned char b) {
     return b == '\r' || b == '\n';

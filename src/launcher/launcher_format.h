@@ -16,6 +16,8 @@ inline constexpr std::string_view kCommandWord = "qx-terr ";
 std::string switch_string(const LaunchConfig& config);
 // The whole launcher file as the save step writes it, line end included.
 std::string launcher_line(const LaunchConfig& config);
+// The length of the line with every switch set, the longest a save writes.
+std::size_t longest_launcher_line();
 
 // Reads the first line of a launcher file as it streams in, chunk by chunk,
 // in constant memory: the first eight characters are skipped, and the rest

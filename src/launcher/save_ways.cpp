@@ -5,6 +5,7 @@
 
 #include "launcher/dos_names.h"
 #include "launcher/file_handle.h"
+#include "launcher/launcher_format.h"
 #include "retry_on_eintr.h"
 
 namespace configqx {
@@ -89,7 +90,8 @@ bool keeps_no_permissions(int error) {
 // made, which is a regular file of one name, spelt as temp_name() spells
 // them, of the owner the folder gives the user's new files (`made`, the
 // save's own temporary file, so also where the volume keeps no owners),
-// and older than kLeftoverAge by the clock of the file system that stamped
+// no longer than a launcher line (a longer one is the user's own under
+// such a name), and older than kLeftoverAge by the clock of the file system that stamped
 // `made`. Best effort: a save never fails for them.
 void remove_leftovers(SysCalls& sys, int folder, const std::string& own, const FileStatus& made) {
     auto names = retry_on_eintr([&] { return sys.list_directory(folder); });
@@ -99,7 +101,7 @@ void remove_leftovers(SysCalls& sys, int folder, const std::string& own, const F
         FileStatus st;
         if (sys.link_status(folder, name, st) != 0) continue;
         if (st.kind == FileKind::kRegular && st.links == 1 && st.owner == made.owner &&
-            made.modified - st.modified > kLeftoverAge) {
+            st.size <= longest_launcher_line() && made.modified - st.modified > kLeftoverAge) {
             sys.remove(folder, name);
         }
     }

@@ -13,6 +13,7 @@
 
 #include "launcher/launcher_file.h"
 #include "launcher/launcher_format.h"
+#include "options/option_table.h"
 #include "support/faulty_sys_calls.h"
 #include "support/temp_dir.h"
 
@@ -33,6 +34,13 @@ void make_old(const std::string& name, int seconds) {
     ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << name;
 }
 
+// The options with every switch set: the longest line a save writes.
+LaunchConfig every_switch() {
+    LaunchConfig config;
+    for (const Option& option : kOptions) config.*option.member = option.codes.substr(0, 1);
+    return config;
+}
+
 enum class Kind { kFile, kHardLinked, kFolder, kLink };
 
 TEST(Leftovers, OnlyWhatASaveCanHaveMadeIsRemoved) {
@@ -45,6 +53,7 @@ TEST(Leftovers, OnlyWhatASaveCanHaveMadeIsRemoved) {
         int age;              // seconds
         bool through_link;    // the save reaches the folder through a link
         bool removed;
+        std::size_t size = 1;  // bytes it holds
     } cases[] = {
         {"older than five minutes", "~CQ0STAL.TMP", Kind::kFile, false, 6 * kMinute, false, true},
         {"an hour old", "~CQZZ999.TMP", Kind::kFile, false, 60 * kMinute, false, true},
@@ -63,6 +72,13 @@ TEST(Leftovers, OnlyWhatASaveCanHaveMadeIsRemoved) {
         {"in the folder a link leads to", "~CQ0STAL.TMP", Kind::kFile, false, 60 * kMinute, true,
          false},
         {"another user's", "~CQ0STAL.TMP", Kind::kFile, true, 60 * kMinute, false, false},
+        // A save's temporary file holds a launcher line or less; one that
+        // holds more is the user's own under such a name (notes, a copy).
+        {"as long as the longest line", "~CQ0STAL.TMP", Kind::kFile, false, 60 * kMinute, false,
+         true, launcher_line(every_switch()).size()},
+        {"longer than any line a save writes", "~CQ0STAL.TMP", Kind::kFile, false, 60 * kMinute,
+         false, false, launcher_line(every_switch()).size() + 1},
+        {"a user's notes", "~CQNOTES.TMP", Kind::kFile, false, 60 * kMinute, false, false, 6000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -82,7 +98,7 @@ TEST(Leftovers, OnlyWhatASaveCanHaveMadeIsRemoved) {
         }
         const std::string leftover = folder + "/" + c.name;
         switch (c.kind) {
-            case Kind::kFile: dir.write(leftover, "x"); break;
+            case Kind::kFile: dir.write(leftover, std::string(c.size, 'x')); break;
             case Kind::kHardLinked:
                 dir.write(leftover, "x");
                 ASSERT_EQ(::link(leftover.c_str(), "NOTES.TXT"), 0);
