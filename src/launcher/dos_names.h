@@ -31,16 +31,14 @@ std::string temp_name_pattern();
 // its own characters.
 bool is_temp_name(std::string_view name);
 
-// The name the launcher file `name` ("QXS.BAT") has while DOS's two-rename
-// replace runs: "~CQQXS.~~~". It spells the whole key name, its first five
-// characters after "~CQ" and the rest in the extension, so that the start
-// knows whose backup a lone one is; a valid 8.3 name that is neither a
-// launcher file's nor a temporary file's, nor any file of the user's.
+// The old file's name during DOS's two-rename replace: "~CQQXS.~~~" for
+// QXS.BAT, the whole key name spelt in it so that a lone backup tells whose
+// it is; an 8.3 name no launcher file, temporary file or user's file has.
 std::string backup_name(const std::string& name);
 
-// The name DOSBox gives the second of two host files that DOS would both
-// call `name` (qxs.bat beside QXS.BAT): "QXS~1.BAT". Where it is there,
-// renaming the file away hands its name to the other one.
+// DOSBox's name for the second of two host files DOS would both call
+// `name` (qxs.bat beside QXS.BAT): "QXS~1.BAT". Renaming the file away hands
+// its name to the other.
 std::string second_host_file_name(const std::string& name);
 
 }  // namespace configqx

@@ -19,20 +19,18 @@ enum class ReloadOutcome {
 // A-Z, 0-9 and '-' (so no name can reach outside the current directory).
 std::optional<std::string> launcher_file_name(const std::string& key_name);
 
-// Reads the launcher file of config.key_name into the codes, walking to it
-// as save_launcher does (a link the save would not write through fails;
-// only a regular file is opened). The name is found in any letter case
-// (find_dos_entry), the entry a save then writes. On kFailed, `why` says why.
+// Reads the launcher file of config.key_name into the codes, by the walk a
+// save takes (a link it would not write through fails; only a regular file
+// is opened), the name found in any letter case (find_dos_entry). On
+// kFailed, `why` says why.
 ReloadOutcome reload_launcher(LaunchConfig& config, SysCalls& sys, FileFailure* why = nullptr);
 
-// Writes the launcher line of `config` by a way of save_ways.h: the atomic
-// replace, or the write in place where a replace would lose the file's
-// owner, group, names or attributes, or where the folder takes no new file,
-// has no room for one or may not be read to sync it.
-// Another program's save in the folder waits up to two seconds. False on
-// any failure, `why` saying why and no temporary file left: the file holds
-// its old line, or the new one when only a sync after it failed. A link is
-// written through unless it is another user's (anywhere on the way) or its
+// Writes the launcher line of `config` by a way of save_ways.h, after up to
+// two seconds' wait for another program's save there: the atomic replace
+// (by a backup on DOS), or the write in place where that would lose the
+// file's owner, group, other names or attributes, or cannot be made. False,
+// `why` saying why, with the old line kept (the new one where only a sync
+// after it failed). Links are followed as link_walk.h allows, not one whose
 // text ends in '/'; a file without any write bit is read-only for everyone.
 bool save_launcher(const LaunchConfig& config, SysCalls& sys, FileFailure* why = nullptr);
 
