@@ -6,17 +6,11 @@
 
 namespace configqx {
 
-// The file system calls of Windows. Handles are indexes into a table of
-// the system's handles. A folder handle keeps the folder's path, and a name
-// in it is joined to that path: the walk that checks each link can run
-// against a folder changed for a link meanwhile only where such links are
-// planted in shared folders (the sticky folders of Unix), which Windows has
-// not, so the paths are kept here. Names are UTF-8 and, as the system gives them,
-// compared without regard to case; a name of MAX_PATH or more characters
-// goes to the system as a "\\?\" name. Errors come as the errno names the
-// save code knows, and their words as Windows says them: a file that
-// another program holds open is EBUSY ("The file is in use by another
-// program") at once, never a wait.
+// Handles index a table of the system's handles. A folder handle keeps its
+// path and names are joined to it: Windows has no sticky shared folders in
+// which another could swap a folder for a link. Names are UTF-8, compared
+// without case; MAX_PATH or longer goes as a "\\?\" name. A file another
+// program holds open is EBUSY ("The file is in use by another program") at once.
 class WindowsSysCalls : public SysCalls {
   public:
     WindowsSysCalls() = default;
