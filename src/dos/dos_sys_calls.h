@@ -51,11 +51,9 @@ class DosSysCalls : public SysCalls {
     int rename(int at, const std::string& from, const std::string& to) override;
     int remove(int at, const std::string& name) override;
     std::optional<std::string> read_link(int at, const std::string& name) override;
-    // Only the names of the temporary files' pattern (~CQ?????.TMP): the
-    // DOS build lists a folder for nothing else (DOS finds a name in any
-    // case by itself), and DOS's own search by pattern keeps a folder of
-    // thousands of files from filling the small heap; at most 32 of them,
-    // for the same reason.
+    // Only names of the temporary files' pattern (~CQ?????.TMP), the one
+    // list this build needs, and at most 32: DOS's own search keeps a folder
+    // of thousands from filling the small heap.
     std::optional<std::vector<std::string>> list_directory(int folder) override;
     std::uint64_t user() override { return 0; }
     // The BIOS tick count, stirred by a xorshift generator: enough to keep
