@@ -3,11 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "launcher/launcher_file.h"
 #include "posix/mount_table.h"
@@ -17,6 +15,7 @@
 namespace configqx {
 namespace {
 
+using testing::listing_of;
 using testing::TempDirectory;
 
 constexpr const char* kNewLine = "qx-terr b19epzd\r\n";
@@ -58,17 +57,6 @@ class FatFolderSysCalls : public PosixSysCalls {
 ino_t inode_of(const std::filesystem::path& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
-}
-
-std::string listing_of(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    std::string out;
-    for (const auto& name : names) out += (out.empty() ? "" : " ") + name;
-    return out;
 }
 
 constexpr const char* kCause = kNoDosName;

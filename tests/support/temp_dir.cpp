@@ -53,8 +53,12 @@ bool TempDirectory::exists(const std::string& name) const {
 }
 
 std::string TempDirectory::listing() const {
+    return listing_of(path_);
+}
+
+std::string listing_of(const std::filesystem::path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());

@@ -26,4 +26,7 @@ class TempDirectory {
     std::filesystem::path previous_;
 };
 
+// The names in `folder`, sorted, joined by blanks.
+std::string listing_of(const std::filesystem::path& folder);
+
 }  // namespace configqx::testing
