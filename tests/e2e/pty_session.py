@@ -76,6 +76,7 @@ class PtyRun:
             require_root(f"runs the program as {user}")
         self.master, self.slave = os.openpty()
         self.dir = tempfile.mkdtemp(prefix="configqx-pty-")
+        self.bin_dir = None
         self.proc = None
         try:
             self._start(width, height, user, owns_terminal, files, runner, sizes)
@@ -97,12 +98,20 @@ class PtyRun:
         env = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "TERM": "xterm-256color",
                "PATH": os.environ.get("PATH", "/usr/bin:/bin")}
         uid = None
+        binary = BINARY
         if user is not None:
             uid = pwd.getpwnam(user).pw_uid
             os.chmod(self.dir, 0o777)
             if owns_terminal:
                 os.chown(os.ttyname(self.slave), uid, -1)
-        self.proc = subprocess.Popen([*runner, BINARY], stdin=self.slave, stdout=self.slave,
+            # A copy the user may run: the build may stand in a folder only
+            # root may enter (a clone in a mktemp -d folder, say).
+            self.bin_dir = tempfile.mkdtemp(prefix="configqx-bin-")
+            os.chmod(self.bin_dir, 0o755)
+            binary = os.path.join(self.bin_dir, "configqx")
+            shutil.copy(BINARY, binary)
+        self.binary = binary
+        self.proc = subprocess.Popen([*runner, binary], stdin=self.slave, stdout=self.slave,
                                      stderr=self.slave, cwd=self.dir, env=env,
                                      preexec_fn=_own_terminal, user=uid)
 
@@ -119,6 +128,8 @@ class PtyRun:
         os.close(self.master)
         os.close(self.slave)
         shutil.rmtree(self.dir, ignore_errors=True)
+        if self.bin_dir is not None:
+            shutil.rmtree(self.bin_dir, ignore_errors=True)
 
     def _read(self, timeout):
         ready, _, _ = select.select([self.master], [], [], timeout)
@@ -192,7 +203,7 @@ class PtyRun:
 
     def program_pid(self):
         """The program's pid, below the runner it may run under."""
-        return program_below(self.proc.pid)
+        return program_below(self.proc.pid, self.binary)
 
     def blocking(self):
         """Whether the terminal's file, the one the shell shares, still blocks."""

@@ -47,13 +47,13 @@ def parse_capture(text):
     return rows
 
 
-def program_below(root):
-    """The pid of the program: process `root` or one of its descendants."""
+def program_below(root, binary=BINARY):
+    """The pid of the program `binary`: process `root` or one of its descendants."""
     todo = [root]
     while todo:
         pid = todo.pop()
         try:
-            if os.path.realpath(f"/proc/{pid}/exe") == os.path.realpath(BINARY):
+            if os.path.realpath(f"/proc/{pid}/exe") == os.path.realpath(binary):
                 return pid
             with open(f"/proc/{pid}/task/{pid}/children") as f:
                 todo.extend(int(c) for c in f.read().split())
